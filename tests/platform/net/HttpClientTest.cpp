@@ -2,6 +2,9 @@
 #include "common/FixtureHttpServer.h"
 #include "common/TestSupport.h"
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
@@ -33,6 +36,26 @@ Outcome get(HttpClient& client, const QUrl& url, const HttpRequestOptions& optio
     testsupport::processEvents(20); // a second call would show here
     return outcome;
 }
+
+// A certificate of its own for 127.0.0.1, which no system trusts.
+const char* const TestKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgjP9Dom/57VHYo6vT
+ka5qSCmdykCEnKBT4jvQ5su3LEKhRANCAATYFXlGqQA//qMW+wL2M+GM8U3t+Ayh
+ElIEeqMmgyLYw2s839OmEfo1oqxrove0eoyJ6uqgiMrjWgMzeI2FGZqQ
+-----END PRIVATE KEY-----
+)";
+const char* const TestCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBnDCCAUGgAwIBAgIUcPua9i1ncQCzWI2eOJjnw/EQ4FAwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMTEzMTk1NloYDzIxMjYxMTE3
+MTMxOTU2WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAATYFXlGqQA//qMW+wL2M+GM8U3t+AyhElIEeqMmgyLYw2s839OmEfo1
+oqxrove0eoyJ6uqgiMrjWgMzeI2FGZqQo28wbTAdBgNVHQ4EFgQU5dmtOz/ACCYf
+6NwWcQ++TyZkVoIwHwYDVR0jBBgwFoAU5dmtOz/ACCYf6NwWcQ++TyZkVoIwDwYD
+VR0TAQH/BAUwAwEB/zAaBgNVHREEEzARhwR/AAABgglsb2NhbGhvc3QwCgYIKoZI
+zj0EAwIDSQAwRgIhAMfeaJUQuhLBVG56VFn3tGfwo3gD55mMICE36PbNViYXAiEA
+3+/Szab4zEcl/lPCJc+vKRcFFHRFg3+xbr8PcMxU1Bs=
+-----END CERTIFICATE-----
+)";
 
 } // namespace
 
@@ -106,7 +129,7 @@ TEST(HttpClient, EveryFailureEndsOnceWithAReason)
     const Outcome cut = get(client, server.url(QStringLiteral("/cut")));
     EXPECT_EQ(cut.calls, 1);
     EXPECT_FALSE(cut.response.ok);
-    EXPECT_FALSE(cut.response.error.isEmpty());
+    EXPECT_EQ(cut.response.error, QStringLiteral("The server's answer was cut short."));
     EXPECT_TRUE(cut.response.body.isEmpty());
 
     const Outcome closed = get(client, server.url(QStringLiteral("/close")));
@@ -127,6 +150,168 @@ TEST(HttpClient, EveryFailureEndsOnceWithAReason)
     EXPECT_TRUE(down.response.error.startsWith(QStringLiteral("The server could not be reached")))
         << qPrintable(down.response.error);
     EXPECT_EQ(client.pendingCount(), 0);
+}
+
+// However the connection layer reports the end of a connection, an answer is whole only
+// when it is in as long as its server framed it: each form is tried many times, since what
+// gives a cut answer away to the network layer depends on timing.
+TEST(HttpClient, AnAnswerCutShortIsRefusedEveryTime)
+{
+    FixtureHttpServer server;
+    const QByteArray body = "[\"" + QByteArray(150000, 'x') + "\"]";
+    struct Form {
+        const char* path;
+        int chunkSize;
+        bool saysClose;
+    };
+    const Form forms[] = {
+        { "/length-close", 0, true },
+        { "/length", 0, false },
+        { "/chunked-close", 4096, true },
+        { "/chunked", 4096, false },
+        { "/one-chunk", 1 << 20, false },
+    };
+    for (const Form& form : forms) {
+        FixtureReply reply = FixtureReply::cut(body);
+        reply.chunkSize = form.chunkSize;
+        reply.saysClose = form.saysClose;
+        server.serve(QString::fromLatin1(form.path), reply);
+    }
+    HttpClient client;
+    for (int run = 0; run < 25; ++run) {
+        for (const Form& form : forms) {
+            const Outcome cut = get(client, server.url(QString::fromLatin1(form.path)));
+            ASSERT_EQ(cut.calls, 1) << form.path;
+            EXPECT_FALSE(cut.response.ok) << form.path << " run " << run;
+            EXPECT_EQ(cut.response.error, QStringLiteral("The server's answer was cut short."))
+                << form.path << " run " << run;
+            EXPECT_TRUE(cut.response.body.isEmpty()) << form.path;
+        }
+    }
+    EXPECT_EQ(client.pendingCount(), 0);
+}
+
+TEST(HttpClient, AnAnswerEndsWhereItsServerFramedIt)
+{
+    FixtureHttpServer server;
+    const QByteArray body = "[\"" + QByteArray(70000, 'y') + "\"]";
+    FixtureReply chunked = FixtureReply::json(body);
+    chunked.chunkSize = 1000;
+    chunked.saysClose = false;
+    server.serve(QStringLiteral("/chunked"), chunked);
+    // A server that keeps the connection open after a whole answer: its length ends it.
+    FixtureReply open = FixtureReply::json(body);
+    open.saysClose = false;
+    open.keepsOpen = true;
+    server.serve(QStringLiteral("/open"), open);
+    FixtureReply openChunked = chunked;
+    openChunked.keepsOpen = true;
+    server.serve(QStringLiteral("/open-chunked"), openChunked);
+    HttpClient client;
+
+    for (const char* path : { "/chunked", "/open", "/open-chunked" }) {
+        HttpRequestOptions quick;
+        quick.timeoutMs = 5000;
+        const Outcome whole = get(client, server.url(QString::fromLatin1(path)), quick);
+        ASSERT_TRUE(whole.response.ok) << path << ' ' << qPrintable(whole.response.error);
+        EXPECT_EQ(whole.response.body, body) << path;
+        EXPECT_EQ(whole.response.contentType, QStringLiteral("application/json")) << path;
+    }
+
+    HttpRequestOptions small;
+    small.maxBodyBytes = 50000;
+    const Outcome tooLarge = get(client, server.url(QStringLiteral("/chunked")), small);
+    EXPECT_FALSE(tooLarge.response.ok);
+    EXPECT_TRUE(tooLarge.response.error.contains(QStringLiteral("larger than")))
+        << qPrintable(tooLarge.response.error);
+}
+
+TEST(HttpClient, FollowsRedirectsThatStaySafe)
+{
+    FixtureHttpServer server;
+    server.serve(QStringLiteral("/list"), FixtureReply::json("[1]"));
+    server.route(QStringLiteral("/echo"), [](const FixtureRequest& request) {
+        return FixtureReply::json("{\"method\":\"" + request.method + "\"}");
+    });
+    const auto redirect = [](int status, const QByteArray& location) {
+        FixtureReply reply = FixtureReply::text("moved", status);
+        reply.headers = "Location: " + location + "\r\n";
+        return reply;
+    };
+    server.serve(QStringLiteral("/moved"), redirect(301, "list?from=moved"));
+    server.serve(QStringLiteral("/see-other"), redirect(303, "/echo"));
+    server.serve(QStringLiteral("/temporary"), redirect(307, "/echo"));
+    server.serve(QStringLiteral("/loop"), redirect(302, "/loop"));
+    server.serve(QStringLiteral("/file"), redirect(302, "file:///etc/passwd"));
+    HttpClient client;
+
+    const Outcome moved = get(client, server.url(QStringLiteral("/moved")));
+    ASSERT_TRUE(moved.response.ok) << qPrintable(moved.response.error);
+    EXPECT_EQ(moved.response.body, QByteArray("[1]"));
+    EXPECT_EQ(server.requests().last().query, QStringLiteral("from=moved"));
+
+    for (const auto& [path, method] :
+        { std::pair { "/see-other", "GET" }, std::pair { "/temporary", "POST" } }) {
+        Outcome posted;
+        client.postJSON(
+            server.url(QString::fromLatin1(path)), "{}", [&](const HttpResponse& response) {
+                ++posted.calls;
+                posted.response = response;
+            });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return posted.calls > 0; }));
+        ASSERT_TRUE(posted.response.ok) << path << ' ' << qPrintable(posted.response.error);
+        EXPECT_EQ(posted.response.json().toMap().value(QStringLiteral("method")).toString(),
+            QString::fromLatin1(method))
+            << path;
+    }
+
+    const Outcome loop = get(client, server.url(QStringLiteral("/loop")));
+    EXPECT_EQ(loop.calls, 1);
+    EXPECT_TRUE(loop.response.error.contains(QStringLiteral("too many times")))
+        << qPrintable(loop.response.error);
+    const Outcome file = get(client, server.url(QStringLiteral("/file")));
+    EXPECT_FALSE(file.response.ok);
+    EXPECT_TRUE(file.response.error.contains(QStringLiteral("Only http and https")))
+        << qPrintable(file.response.error);
+    EXPECT_EQ(client.pendingCount(), 0);
+}
+
+TEST(HttpClient, SpeaksTlsOnlyToATrustedServerAndIsNeverSentOnToPlainHttp)
+{
+    const QSslCertificate certificate(QByteArray(TestCertificate), QSsl::Pem);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(QSslKey(QByteArray(TestKey), QSsl::Ec, QSsl::Pem));
+    FixtureHttpServer secure(tls);
+    ASSERT_TRUE(secure.isListening());
+    FixtureHttpServer plain;
+    secure.serve(QStringLiteral("/list"), FixtureReply::json("[2]"));
+    FixtureReply down = FixtureReply::text("moved", 302);
+    down.headers = "Location: " + plain.url(QStringLiteral("/list")).toEncoded() + "\r\n";
+    secure.serve(QStringLiteral("/down"), down);
+    plain.serve(QStringLiteral("/list"), FixtureReply::json("[3]"));
+    HttpClient client;
+
+    const Outcome untrusted = get(client, secure.url(QStringLiteral("/list")));
+    EXPECT_FALSE(untrusted.response.ok);
+    EXPECT_TRUE(
+        untrusted.response.error.startsWith(QStringLiteral("The server could not be reached")))
+        << qPrintable(untrusted.response.error);
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const Outcome trusted = get(client, secure.url(QStringLiteral("/list")));
+    const Outcome lessSafe = get(client, secure.url(QStringLiteral("/down")));
+    QSslConfiguration::setDefaultConfiguration(before);
+
+    ASSERT_TRUE(trusted.response.ok) << qPrintable(trusted.response.error);
+    EXPECT_EQ(trusted.response.body, QByteArray("[2]"));
+    EXPECT_FALSE(lessSafe.response.ok);
+    EXPECT_TRUE(lessSafe.response.error.contains(QStringLiteral("less safe")))
+        << qPrintable(lessSafe.response.error);
+    EXPECT_TRUE(plain.requests().isEmpty());
 }
 
 TEST(HttpClient, RefusesOtherSchemesAndAnswersLater)
