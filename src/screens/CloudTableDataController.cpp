@@ -35,6 +35,7 @@ void CloudTableDataController::tapOnItem(qint64 index)
         return;
     TableDataController::tapOnItem(index);
     m_checksum = detailRowInAction().isValid() ? dataChecksum(detailRowInAction()) : QString();
+    m_selectionDropped = false;
 }
 
 void CloudTableDataController::cloudStoreUnloaded()
@@ -62,9 +63,9 @@ void CloudTableDataController::cloudStoreLoaded()
     if (parentController && parentController->prevSelectedRow() >= 0) {
         // The parent has reloaded first: its chosen row is gone, or it is there afresh.
         if (!parentController->detailRowInAction().isValid()) {
-            if (grid)
-                grid->setSelectedRow(-1);
-            setDetailRowInAction({});
+            dropSelection();
+            if (formRow.isValid())
+                keepRowOfOpenForm(formRow, storeWent);
             poptoRootIfLast();
             return;
         }
@@ -77,26 +78,59 @@ void CloudTableDataController::cloudStoreLoaded()
 
     loadData(link);
 
-    const qint64 selected = grid ? grid->selectedRow() : -1;
+    qint64 selected = grid ? grid->selectedRow() : -1;
+    if (isTopOfStack()) {
+        m_selectionDropped = false;
+    } else if (!m_checksum.isEmpty() && (selected >= 0 || m_selectionDropped)) {
+        // A screen opened from the chosen row stands over this one: the row is known by
+        // its id, not by where the reload put it, and the screens above follow it.
+        selected = indexOfChecksum(m_checksum, selected);
+        if (selected >= 0) {
+            grid->setSelectedRow(selected);
+            m_prevSelectedRow = selected;
+            m_selectionDropped = false;
+        }
+    }
     if (selected >= 0 && selected < count()) {
         const QVariant row = getRowData(selected);
         if (dataChecksum(row) == m_checksum) {
             setDetailRowInAction(row);
         } else {
-            grid->setSelectedRow(-1);
-            setDetailRowInAction({});
+            dropSelection();
         }
     } else {
+        const bool hadSelection = m_prevSelectedRow >= 0 || m_selectionDropped;
         if (grid)
             grid->setSelectedRow(-1);
         // A row being added survives the reload.
         if (lastClickedButton() != AddAction)
             setDetailRowInAction({});
+        m_selectionDropped = hadSelection && !m_checksum.isEmpty() && !isTopOfStack();
     }
     if (formRow.isValid())
         keepRowOfOpenForm(formRow, storeWent);
     refreshGrid();
     fireDetailCloudChange();
+}
+
+void CloudTableDataController::dropSelection()
+{
+    if (GridScreenProtocol* grid = mainGridViewController())
+        grid->setSelectedRow(-1);
+    setDetailRowInAction({});
+    m_selectionDropped = !m_checksum.isEmpty() && !isTopOfStack();
+}
+
+qint64 CloudTableDataController::indexOfChecksum(const QString& checksum, qint64 hint) const
+{
+    const qint64 rows = count();
+    if (hint >= 0 && hint < rows && dataChecksum(getRowData(hint)) == checksum)
+        return hint;
+    for (qint64 index = 0; index < rows; ++index) {
+        if (dataChecksum(getRowData(index)) == checksum)
+            return index;
+    }
+    return -1;
 }
 
 QVariant CloudTableDataController::rowOfOpenForm() const

@@ -16,8 +16,11 @@ class ScreenHost;
 // away (cloudStoreUnloaded) the screen shows no rows under its overlay; after it has
 // changed (cloudStoreLoaded) the rows are loaded again and the row the user had chosen
 // stays chosen only while it is the same row in the same state, as its checksum tells.
-// An open Add or Edit form keeps the row it saves into through any reload. A child
-// screen whose parent's chosen row went returns to the root screen.
+// Under a screen opened from it, the chosen row is found again by its id wherever the
+// reload put it, also after a store that lacked it (a chosen row dropped while a form
+// stayed open over the screens). An open Add or Edit form keeps the row it saves into
+// through any reload. A child screen whose parent's chosen row went returns to the root
+// screen.
 class CloudTableDataController : public TableDataController, public CloudStoreProtocol {
     Q_OBJECT
 public:
@@ -72,9 +75,16 @@ private:
     QVariant rowOfOpenForm() const;
     // A reload never changes which row an open form saves into.
     void keepRowOfOpenForm(const QVariant& row, bool storeWent);
+    // The selection goes; while a screen opened from it stays open, a later reload looks
+    // for its row again.
+    void dropSelection();
+    // The index of the row with the checksum, trying `hint` first; negative for none.
+    qint64 indexOfChecksum(const QString& checksum, qint64 hint) const;
 
     qint64 m_prevSelectedRow = -1;
     QString m_checksum;
     // The store went since the last reload (cloudStoreUnloaded): its objects went with it.
     bool m_storeWent = false;
+    // A reload dropped the chosen row while a screen opened from it stayed open.
+    bool m_selectionDropped = false;
 };

@@ -626,8 +626,12 @@ bool GenericTemplateDataController::saveRow(const QVariant& values)
     Rows* row = detailRow();
     if (!row)
         row = rowBeingAddedAgain();
-    if (!row)
+    if (!row) {
+        // The row, or the table it is added to, is in no store in use now (the store is
+        // away, or another machine deleted it): the form keeps what was typed.
+        MessageHelper::ShowMessage(LocalizedStrings::DataHasChanged(), false);
         return false;
+    }
     if (refuseLocked()) {
         m_saveAwaitsPassword = true;
         return false;

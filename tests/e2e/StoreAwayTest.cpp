@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 namespace e2e {
@@ -539,6 +541,63 @@ TEST_P(StoreAwayAndBack, TheColoursAndTheRemindersScreens)
                 }
             });
     }
+}
+
+// A machine that joined the account keeps, in its local store, tables of its own: the same
+// names under other ids. While the cloud is away the open table has no counterpart there;
+// once the cloud is back every screen finds its row again by its id, and the Add form left
+// open saves its row into the table. A Save made while the table is away says why.
+TEST_P(StoreAwayAndBack, ATableTheLocalStoreHoldsUnderOtherIdsIsFoundAgainWhenTheCloudIsBack)
+{
+    ApplicationScreen* rows = openChores();
+    ASSERT_NE(rows, nullptr);
+    {
+        sqlite3* local = nullptr;
+        ASSERT_EQ(
+            sqlite3_open(manager().localStoreURL().toLocalFile().toUtf8(), &local), SQLITE_OK);
+        const char* otherIds = "UPDATE \"Database\" SET \"id\" = 'here-' || \"id\";"
+                               "UPDATE \"UserTemplate\" SET \"id\" = 'here-' || \"id\","
+                               " \"database_id\" = 'here-' || \"database_id\";"
+                               "UPDATE \"Rows\" SET \"usertemplate_id\" = 'here-' || "
+                               "\"usertemplate_id\";";
+        char* failure = nullptr;
+        EXPECT_EQ(sqlite3_exec(local, otherIds, nullptr, nullptr, &failure), SQLITE_OK)
+            << (failure ? failure : "");
+        sqlite3_free(failure);
+        sqlite3_close(local);
+    }
+
+    chores()->add(nullptr);
+    QuickDetailViewController* adding = awaitedForm(rows);
+    ASSERT_NE(adding, nullptr);
+    typeInto(adding, task, "Sweep yard");
+    QPointer<QuickDetailViewController> addForm(adding);
+    awayAndBack(tableWork(), [&](bool cloud) {
+        ASSERT_TRUE(addForm);
+        EXPECT_EQ(shownForm(rows), addForm.data());
+        ASSERT_EQ(rowsScreen(), rows);
+        if (cloud) {
+            expectTheStack(cloud);
+            EXPECT_EQ(sorted(shownTasks()), sorted(storedTasks(cloud)));
+            return;
+        }
+        // The table is in no store in use: nothing of it shows, and the form keeps what
+        // was typed.
+        EXPECT_TRUE(shownTasks().isEmpty());
+        takeMessages();
+        addForm->onSave();
+        settle(100);
+        EXPECT_TRUE(addForm);
+        EXPECT_EQ(shownForm(rows), addForm.data());
+        EXPECT_TRUE(takeMessages().join('\n').contains(LocalizedStrings::DataHasChanged()));
+    });
+    ASSERT_TRUE(addForm);
+    ASSERT_TRUE(fillAndSave(rows, { { task, "Sweep yard" }, { hours, "2" } }));
+    EXPECT_EQ(sorted(shownTasks()), sorted(storedTasks(true) << "Sweep yard"));
+    // The screens below show the tables of the store in use, and the table opens afresh
+    // with the row saved.
+    ASSERT_NE(openChores(), nullptr);
+    EXPECT_EQ(sorted(shownTasks()), sorted(storedTasks(true) << "Sweep yard"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StoreAwayAndBack, ::testing::Values("tablet", "phone"));
