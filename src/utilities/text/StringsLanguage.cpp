@@ -18,8 +18,10 @@ namespace {
 struct Chosen {
     QMutex mutex;
     QString name;
-    std::atomic<int> generation { 0 };
 };
+
+// Constant-initialised at namespace scope, so the lock-free check needs no guard.
+constinit std::atomic<int> generationChosen { 0 };
 
 Chosen& chosen()
 {
@@ -40,7 +42,7 @@ void StringsLanguage::load()
     Chosen& language = chosen();
     QMutexLocker lock(&language.mutex);
     language.name = name;
-    language.generation.fetch_add(1, std::memory_order_release);
+    generationChosen.fetch_add(1, std::memory_order_release);
 }
 
 QString StringsLanguage::current()
@@ -48,10 +50,10 @@ QString StringsLanguage::current()
     thread_local int seen = -1;
     thread_local QString cached;
     Chosen& language = chosen();
-    int generation = language.generation.load(std::memory_order_acquire);
+    int generation = generationChosen.load(std::memory_order_acquire);
     if (generation == 0) {
         load();
-        generation = language.generation.load(std::memory_order_acquire);
+        generation = generationChosen.load(std::memory_order_acquire);
     }
     if (generation != seen) {
         QMutexLocker lock(&language.mutex);
