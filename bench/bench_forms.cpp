@@ -48,6 +48,7 @@ public:
     const Rows::Columns& Columns() const override { return columns; }
     const Rows::Password& secret() const override { return password; }
     QVariantList getAutoCompleteValues(const QString&) override { return {}; }
+    bool isRowOfEditFormAway() const override { return false; }
     Rows::Columns columns;
     Rows::Password password;
 };

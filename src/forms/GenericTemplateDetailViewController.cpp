@@ -422,11 +422,13 @@ void GenericTemplateDetailViewController::cloudStoreLoaded()
         return;
     const QVariant record = controller->detailRowInAction();
     auto* row = qobject_cast<Rows*>(RowObject::object(record));
+    RowFormDataController* source = rowSource();
     if (!row) {
-        closeForVanishedRecord();
+        // A row away with its store is not a row deleted: what was typed waits for it.
+        if (!source || !source->isRowOfEditFormAway())
+            closeForVanishedRecord();
         return;
     }
-    RowFormDataController* source = rowSource();
     const std::optional<QVariantMap> read
         = source ? row->decodeData(source->Columns(), source->secret()) : QVariantMap();
     // A row that does not read here (its table protected meanwhile under a password not

@@ -17,4 +17,7 @@ public:
     virtual const Rows::Password& secret() const = 0;
     // The distinct values the rows hold in the column (by id).
     virtual QVariantList getAutoCompleteValues(const QString& columnId) = 0;
+    // The row the open Edit form edits went with its store, and the store in use lacks it
+    // (the cloud folder is away): the form keeps what was typed until the row is back.
+    virtual bool isRowOfEditFormAway() const = 0;
 };

@@ -31,7 +31,7 @@ void CloudTableDataController::tapOnItem(qint64 index)
 {
     // The grid selects its row again a moment after every reload: that never changes the
     // row an open Add or Edit form saves into.
-    if (rowOfOpenForm().isValid())
+    if (rowOfOpenForm().isValid() || isRowOfEditFormAway())
         return;
     TableDataController::tapOnItem(index);
     m_checksum = detailRowInAction().isValid() ? dataChecksum(detailRowInAction()) : QString();
@@ -53,6 +53,10 @@ void CloudTableDataController::cloudStoreLoaded()
     // selection.
     const QVariant formRow = rowOfOpenForm();
     const bool storeWent = std::exchange(m_storeWent, false);
+    // Only a row that went with its store is looked for by its id: one that a reload of
+    // the same store took away was deleted elsewhere, and its form says so.
+    const bool seekEditedRow = isEditFormOpen() && (storeWent || m_rowOfEditFormAway);
+    m_rowOfEditFormAway = false;
     GridScreenProtocol* grid = mainGridViewController();
     m_prevSelectedRow = grid ? grid->selectedRow() : -1;
 
@@ -66,6 +70,7 @@ void CloudTableDataController::cloudStoreLoaded()
             dropSelection();
             if (formRow.isValid())
                 keepRowOfOpenForm(formRow, storeWent);
+            m_rowOfEditFormAway = seekEditedRow;
             poptoRootIfLast();
             return;
         }
@@ -79,7 +84,17 @@ void CloudTableDataController::cloudStoreLoaded()
     loadData(link);
 
     qint64 selected = grid ? grid->selectedRow() : -1;
-    if (isTopOfStack()) {
+    if (seekEditedRow) {
+        // The Edit form's row is known by its id wherever this store has it; while the
+        // store lacks it, the form waits for the store that has it.
+        selected = indexOfChecksum(m_checksum, selected);
+        m_rowOfEditFormAway = selected < 0;
+        if (selected >= 0 && grid) {
+            grid->setSelectedRow(selected);
+            m_prevSelectedRow = selected;
+            m_selectionDropped = false;
+        }
+    } else if (isTopOfStack()) {
         m_selectionDropped = false;
     } else if (!m_checksum.isEmpty() && (selected >= 0 || m_selectionDropped)) {
         // A screen opened from the chosen row stands over this one: the row is known by
@@ -119,6 +134,16 @@ void CloudTableDataController::dropSelection()
         grid->setSelectedRow(-1);
     setDetailRowInAction({});
     m_selectionDropped = !m_checksum.isEmpty() && !isTopOfStack();
+}
+
+bool CloudTableDataController::isEditFormOpen() const
+{
+    return lastClickedButton() == EditAction && isDetailFormOpenOrComing() && !m_checksum.isEmpty();
+}
+
+bool CloudTableDataController::isRowOfEditFormAway() const
+{
+    return m_rowOfEditFormAway && isEditFormOpen();
 }
 
 qint64 CloudTableDataController::indexOfChecksum(const QString& checksum, qint64 hint) const

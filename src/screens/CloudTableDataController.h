@@ -19,8 +19,9 @@ class ScreenHost;
 // Under a screen opened from it, the chosen row is found again by its id wherever the
 // reload put it, also after a store that lacked it (a chosen row dropped while a form
 // stayed open over the screens). An open Add or Edit form keeps the row it saves into
-// through any reload. A child screen whose parent's chosen row went returns to the root
-// screen.
+// through any reload; an Edit form's row that went with its store is found again by its
+// id, and while no store in use has it the form waits with what was typed. A child
+// screen whose parent's chosen row went returns to the root screen.
 class CloudTableDataController : public TableDataController, public CloudStoreProtocol {
     Q_OBJECT
 public:
@@ -40,6 +41,9 @@ public:
 
     // Chooses the row, unless an Add or Edit form is open: it keeps its own.
     void tapOnItem(qint64 index) override;
+    // An Edit form is open over a row that went with its store and that the store in use
+    // lacks (the cloud folder is away): the form keeps what was typed and waits for it.
+    bool isRowOfEditFormAway() const;
     void cloudStoreUnloaded() override;
     void cloudStoreLoaded() override;
 
@@ -78,6 +82,8 @@ private:
     // The selection goes; while a screen opened from it stays open, a later reload looks
     // for its row again.
     void dropSelection();
+    // An Edit form is open, or on its way, over the chosen row.
+    bool isEditFormOpen() const;
     // The index of the row with the checksum, trying `hint` first; negative for none.
     qint64 indexOfChecksum(const QString& checksum, qint64 hint) const;
 
@@ -87,4 +93,6 @@ private:
     bool m_storeWent = false;
     // A reload dropped the chosen row while a screen opened from it stayed open.
     bool m_selectionDropped = false;
+    // The row of the open Edit form went with its store and the store in use lacks it.
+    bool m_rowOfEditFormAway = false;
 };

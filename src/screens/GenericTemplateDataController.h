@@ -139,6 +139,10 @@ public:
     virtual bool plotChart(const QVariantMap& definition);
     // The distinct values the rows hold in the column; none for a Protected column.
     QVariantList getAutoCompleteValues(const QString& columnId) override;
+    bool isRowOfEditFormAway() const override
+    {
+        return CloudTableDataController::isRowOfEditFormAway();
+    }
 
     // Reminders.
     void scheduleNotifications();

@@ -313,6 +313,50 @@ struct StoreAwayAndBack : AppTest {
         entry->setTextValue(text);
     }
 
+    static QString typedText(QuickDetailViewController* form, const QString& key)
+    {
+        auto* entry = qobject_cast<FormEntryElement*>(element(form, key));
+        return entry ? entry->textValue() : QString();
+    }
+
+    // An Edit form over the row, with the text typed into its task.
+    QuickDetailViewController* editTask(
+        ApplicationScreen* rows, const QString& name, const QString& typed)
+    {
+        const qint64 index = shownTasks().indexOf(name);
+        if (index < 0)
+            return nullptr;
+        rows->selectRow(index);
+        settle();
+        chores()->edit(nullptr);
+        QuickDetailViewController* form = awaitedForm(rows);
+        if (form)
+            typeInto(form, task, typed);
+        return form;
+    }
+
+    // Save on the form left open; true when it closed.
+    bool saveOpenForm(ApplicationScreen* rows, QuickDetailViewController* form)
+    {
+        QPointer<QuickDetailViewController> alive(form);
+        form->onSave();
+        settle(100);
+        return !alive || shownForm(rows) != alive.data();
+    }
+
+    // Save on the form while no store in use has its row: it stays open with what was
+    // typed, and says why.
+    void expectSaveRefusedForNow(ApplicationScreen* rows, QuickDetailViewController* form)
+    {
+        QPointer<QuickDetailViewController> alive(form);
+        takeMessages();
+        form->onSave();
+        settle(100);
+        ASSERT_TRUE(alive);
+        EXPECT_EQ(shownForm(rows), alive.data());
+        EXPECT_TRUE(takeMessages().join('\n').contains(LocalizedStrings::DataHasChanged()));
+    }
+
     // The work of an open table: its reminders rebuilt on a later turn, as after each
     // load, and its rows ahead decoded.
     std::function<void()> tableWork()
@@ -584,20 +628,64 @@ TEST_P(StoreAwayAndBack, ATableTheLocalStoreHoldsUnderOtherIdsIsFoundAgainWhenTh
         // The table is in no store in use: nothing of it shows, and the form keeps what
         // was typed.
         EXPECT_TRUE(shownTasks().isEmpty());
-        takeMessages();
-        addForm->onSave();
-        settle(100);
-        EXPECT_TRUE(addForm);
-        EXPECT_EQ(shownForm(rows), addForm.data());
-        EXPECT_TRUE(takeMessages().join('\n').contains(LocalizedStrings::DataHasChanged()));
+        expectSaveRefusedForNow(rows, addForm);
     });
     ASSERT_TRUE(addForm);
     ASSERT_TRUE(fillAndSave(rows, { { task, "Sweep yard" }, { hours, "2" } }));
-    EXPECT_EQ(sorted(shownTasks()), sorted(storedTasks(true) << "Sweep yard"));
+    QStringList expected = storedTasks(true) << "Sweep yard";
+    EXPECT_EQ(sorted(shownTasks()), sorted(expected));
+
+    // An Edit form over a row of that table waits the same way, and saves into its row.
+    QuickDetailViewController* editing = editTask(rows, "Pay rent", "Pay rent twice");
+    ASSERT_NE(editing, nullptr);
+    QPointer<QuickDetailViewController> editForm(editing);
+    awayAndBack(tableWork(), [&](bool cloud) {
+        ASSERT_TRUE(editForm);
+        EXPECT_EQ(shownForm(rows), editForm.data());
+        ASSERT_EQ(rowsScreen(), rows);
+        EXPECT_EQ(typedText(editForm, task), "Pay rent twice");
+        if (cloud) {
+            EXPECT_EQ(sorted(shownTasks()), sorted(expected));
+            return;
+        }
+        EXPECT_TRUE(shownTasks().isEmpty());
+        expectSaveRefusedForNow(rows, editForm);
+    });
+    ASSERT_TRUE(editForm);
+    ASSERT_TRUE(saveOpenForm(rows, editForm));
+    expected.replace(expected.indexOf("Pay rent"), "Pay rent twice");
+    EXPECT_EQ(sorted(shownTasks()), sorted(expected));
     // The screens below show the tables of the store in use, and the table opens afresh
-    // with the row saved.
+    // with the rows saved.
     ASSERT_NE(openChores(), nullptr);
-    EXPECT_EQ(sorted(shownTasks()), sorted(storedTasks(true) << "Sweep yard"));
+    EXPECT_EQ(sorted(shownTasks()), sorted(expected));
+}
+
+// An Edit form over a row the local store lacks (it was added once the cloud was on):
+// while the cloud is away the form waits with what was typed and a Save says why; once the
+// cloud is back the form saves into its row.
+TEST_P(StoreAwayAndBack, AnEditFormWhoseRowOnlyTheCloudHoldsWaitsForItAndSavesThere)
+{
+    ApplicationScreen* rows = openChores();
+    ASSERT_NE(rows, nullptr);
+    QuickDetailViewController* editing = editTask(rows, "Paint door", "Paint door blue");
+    ASSERT_NE(editing, nullptr);
+    QPointer<QuickDetailViewController> editForm(editing);
+    awayAndBack(tableWork(), [&](bool cloud) {
+        ASSERT_TRUE(editForm);
+        EXPECT_EQ(shownForm(rows), editForm.data());
+        ASSERT_EQ(rowsScreen(), rows);
+        expectTheStack(cloud);
+        EXPECT_EQ(sorted(shownTasks()), sorted(storedTasks(cloud)));
+        EXPECT_EQ(typedText(editForm, task), "Paint door blue");
+        if (!cloud)
+            expectSaveRefusedForNow(rows, editForm);
+    });
+    ASSERT_TRUE(editForm);
+    ASSERT_TRUE(saveOpenForm(rows, editForm));
+    QStringList expected = storedTasks(true);
+    expected.replace(expected.indexOf("Paint door"), "Paint door blue");
+    EXPECT_EQ(sorted(shownTasks()), sorted(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StoreAwayAndBack, ::testing::Values("tablet", "phone"));

@@ -54,6 +54,7 @@ public:
         completionsAskedFor << columnId;
         return { QStringLiteral("Alpha"), QStringLiteral("Beta") };
     }
+    bool isRowOfEditFormAway() const override { return false; }
     // Writes the form's values into the row being edited.
     bool saveRow(const QVariant& values) override
     {

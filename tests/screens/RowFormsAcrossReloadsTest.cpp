@@ -11,6 +11,8 @@
 #include "screens/MainDataController.h"
 #include "style/Theme.h"
 #include "utilities/shell/CloudStoreProtocol.h"
+#include "utilities/store/KivoLibObject.h"
+#include "utilities/text/LocalizedStrings.h"
 #include "widgets/PopoverController.h"
 
 #include <QCoreApplication>
@@ -260,6 +262,37 @@ TEST_F(RowFormsAcrossReloads,
         EXPECT_FALSE(names.contains(chosen + " elsewhere"));
         EXPECT_FALSE(names.contains("?"));
         EXPECT_EQ(names.size(), rows);
+    }
+}
+
+// The row an Edit form edits is deleted on another machine while the store stays: the
+// form closes, saying why, and the screens return to the root, though the chosen row was
+// the form's.
+TEST_F(RowFormsAcrossReloads, AnEditFormWhoseRowIsDeletedElsewhereClosesAndSaysSo)
+{
+    for (const char* device : { "tablet", "phone" }) {
+        SCOPED_TRACE(device);
+        addRow(table->id().toString(), { { nameId(), QString("Gone ") + device } }, columns);
+        ApplicationScreen* screen = showRows(device);
+        auto controller = rowsOf(screen);
+        const qint64 doomed = controller->count() - 1;
+        ASSERT_EQ(
+            controller->rowValues(doomed).value(nameId()).toString(), QString("Gone ") + device);
+        screen->setSelectedRow(doomed);
+        controller->tapOnItem(doomed);
+        Rows* row = controller->rowAt(doomed);
+        ASSERT_NE(row, nullptr);
+        controller->edit(nullptr);
+        GenericTemplateDetailViewController* form = awaitForm(screen);
+        ASSERT_NE(form, nullptr);
+        type(form, "typed");
+
+        ASSERT_TRUE(KivoLib::DeleteObjects({ row }));
+        importArrived();
+        EXPECT_FALSE(formShown(screen, form));
+        EXPECT_EQ(alertTexts(), QStringList({ LocalizedStrings::DataHasChanged() }));
+        EXPECT_FALSE(storedNames().contains(QString("Gone ") + device));
+        dismissAlerts();
     }
 }
 

@@ -33,6 +33,7 @@ public:
     const QList<TemplateColumn*>& Columns() const override { return tableColumns; }
     const Rows::Password& secret() const override { return password; }
     QVariantList getAutoCompleteValues(const QString&) override { return { "apples", "pears" }; }
+    bool isRowOfEditFormAway() const override { return false; }
     bool saveRow(const QVariant& values) override
     {
         definitions << values.toMap();
