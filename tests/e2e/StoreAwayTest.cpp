@@ -319,6 +319,16 @@ struct StoreAwayAndBack : AppTest {
         return entry ? entry->textValue() : QString();
     }
 
+    // An Add form, with the text typed into its task.
+    QuickDetailViewController* addTask(ApplicationScreen* rows, const QString& typed)
+    {
+        chores()->add(nullptr);
+        QuickDetailViewController* form = awaitedForm(rows);
+        if (form)
+            typeInto(form, task, typed);
+        return form;
+    }
+
     // An Edit form over the row, with the text typed into its task.
     QuickDetailViewController* editTask(
         ApplicationScreen* rows, const QString& name, const QString& typed)
@@ -459,10 +469,8 @@ TEST_P(StoreAwayAndBack, AnAddAndAnEditFormKeepWhatWasTypedAndSaveIntoTheStoreBa
     ApplicationScreen* rows = openChores();
     ASSERT_NE(rows, nullptr);
 
-    chores()->add(nullptr);
-    QuickDetailViewController* adding = awaitedForm(rows);
+    QuickDetailViewController* adding = addTask(rows, "Sweep yard");
     ASSERT_NE(adding, nullptr);
-    typeInto(adding, task, "Sweep yard");
     QPointer<QuickDetailViewController> addForm(adding);
     awayAndBack(tableWork(), [&](bool cloud) {
         ASSERT_TRUE(addForm);
@@ -477,14 +485,8 @@ TEST_P(StoreAwayAndBack, AnAddAndAnEditFormKeepWhatWasTypedAndSaveIntoTheStoreBa
     QStringList expected = storedTasks(true) << "Sweep yard";
     EXPECT_EQ(sorted(shownTasks()), sorted(expected));
 
-    const qint64 rent = shownTasks().indexOf("Pay rent");
-    ASSERT_GE(rent, 0);
-    rows->selectRow(rent);
-    settle();
-    chores()->edit(nullptr);
-    QuickDetailViewController* editing = awaitedForm(rows);
+    QuickDetailViewController* editing = editTask(rows, "Pay rent", "Pay rent twice");
     ASSERT_NE(editing, nullptr);
-    typeInto(editing, task, "Pay rent twice");
     QPointer<QuickDetailViewController> editForm(editing);
     awayAndBack(tableWork(), [&](bool cloud) {
         ASSERT_TRUE(editForm);
@@ -611,10 +613,8 @@ TEST_P(StoreAwayAndBack, ATableTheLocalStoreHoldsUnderOtherIdsIsFoundAgainWhenTh
         sqlite3_close(local);
     }
 
-    chores()->add(nullptr);
-    QuickDetailViewController* adding = awaitedForm(rows);
+    QuickDetailViewController* adding = addTask(rows, "Sweep yard");
     ASSERT_NE(adding, nullptr);
-    typeInto(adding, task, "Sweep yard");
     QPointer<QuickDetailViewController> addForm(adding);
     awayAndBack(tableWork(), [&](bool cloud) {
         ASSERT_TRUE(addForm);
