@@ -120,7 +120,7 @@ protected:
     void waitForTheLocalStore()
     {
         ASSERT_TRUE(
-            testsupport::waitUntil([&] { return loadedStoreFile() == localStore(); }, 20000))
+            testsupport::waitUntil([&] { return loadedStoreFile() == localStore(); }, StoreWaitMs))
             << delegate.allLogs().join('\n').toStdString();
     }
 
@@ -131,7 +131,7 @@ protected:
                 return manager->activeCloudStoreUUID() == identity
                     && (store.isEmpty() || loadedStoreFile() == store) && delegate.currentContext();
             },
-            20000))
+            StoreWaitMs))
             << delegate.allLogs().join('\n').toStdString();
         drain();
     }
@@ -187,7 +187,7 @@ protected:
         ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
         platform::NotificationCenter::defaultCenter().post(
             cd::CloudContainer::UbiquityIdentityDidChangeNotification);
-        ASSERT_TRUE(waitWithoutEvents([&] { return *ran == steps.size(); }, 20000))
+        ASSERT_TRUE(waitWithoutEvents([&] { return *ran == steps.size(); }, StoreWaitMs))
             << delegate.allLogs().join('\n').toStdString();
     }
 
@@ -397,7 +397,7 @@ TEST_F(CloudAccountTest, AStartOverAnEmptyFolderWhereTheAccountsWasWritesNothing
     // The share mounts; the cloud, turned on again, loads the account's own store.
     ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
     ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return manager->cloudAvailable(); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return manager->cloudAvailable(); }, StoreWaitMs));
     manager->setCloudEnabled(true);
     waitForTheCloudStore(identity, store);
     EXPECT_EQ(databaseIds(), (QStringList { "a", "b" }));
@@ -482,7 +482,7 @@ TEST_F(CloudAccountTest, ARetryMeetingAnotherAccountsFolderOrNoneRebuildsNothing
         ASSERT_TRUE(QDir().mkpath(cloudFolder()));
     } });
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return delegate.loads > loads && loadedStoreFile() == localStore(); }, 20000))
+        [&] { return delegate.loads > loads && loadedStoreFile() == localStore(); }, StoreWaitMs))
         << delegate.allLogs().join('\n').toStdString();
     EXPECT_TRUE(isEmptyFolder(cloudFolder()));
     ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());

@@ -100,7 +100,7 @@ protected:
 
     void expectOneDeletionAndNoNewIdentity()
     {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return deletionsTold() >= 1; }, 20000))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return deletionsTold() >= 1; }, StoreWaitMs))
             << delegate.allLogs().join('\n').toStdString();
         settle();
         EXPECT_EQ(deletionsTold(), 1) << delegate.allLogs().join('\n').toStdString();
@@ -135,7 +135,7 @@ protected:
             [&] {
                 return manager->activeCloudStoreUUID() == identity && loadedStoreFile() == store;
             },
-            20000))
+            StoreWaitMs))
             << delegate.allLogs().join('\n').toStdString();
         settle();
         EXPECT_EQ(databaseIds(), (QStringList { "a", "b" }));
@@ -186,7 +186,7 @@ TEST_F(CloudDeletionTest, IsHandledOnceWhenThePresenterReportsItFirst)
 {
     startWatched(true);
     ASSERT_TRUE(QFile::remove(marker));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return deletionsTold() >= 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deletionsTold() >= 1; }, StoreWaitMs));
     // Then the re-read after a load and a report of the marker's change come in.
     manager->updateStoreUUIDAsynchronously(false);
     manager->storeUUIDDidChange();
@@ -221,7 +221,7 @@ TEST_F(CloudDeletionTest, SeenFirstByTheRereadStillFallsBackToTheLocalStore)
     manager->updateStoreUUIDAsynchronously(false);
     drain();
     hold->release();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->cloudEnabled(); }, 20000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->cloudEnabled(); }, StoreWaitMs))
         << delegate.allLogs().join('\n').toStdString();
     waitForLoads(2);
     settle();
@@ -242,7 +242,7 @@ TEST_F(CloudDeletionTest, MadeWhileTheApplicationWasNotRunningIsNotReportedOnThe
             const QByteArray now = readFile(marker);
             return !now.isEmpty() && now != identity.toLatin1();
         },
-        20000))
+        StoreWaitMs))
         << delegate.allLogs().join('\n').toStdString();
     settle();
     EXPECT_EQ(deletionsTold(), 0);
@@ -325,7 +325,7 @@ TEST_F(CloudDeletionTest, ACloudFolderGoneAndBackIsASignOutThatDeletesNothing)
     addRows();
     takeTheCloudAway(false);
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return loadedStoreFile() == appSupport() + "/Kivotab.sqlite"; }, 20000))
+        [&] { return loadedStoreFile() == appSupport() + "/Kivotab.sqlite"; }, StoreWaitMs))
         << "the local store serves meanwhile";
     bringTheCloudBack();
 }
@@ -337,7 +337,7 @@ TEST_F(CloudDeletionTest, TheDeletionKeepsAMarkerThatNamesAnotherStoreByNow)
     delegate.onNextWillLoad = [this] { writeFile(marker, "ANOTHER-MACHINES-STORE"); };
     ASSERT_TRUE(QFile::remove(marker));
     cd::FileCoordinator::lookAtPresentedItems();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return deletionsTold() >= 1; }, 20000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deletionsTold() >= 1; }, StoreWaitMs))
         << delegate.allLogs().join('\n').toStdString();
     settle();
     EXPECT_EQ(readFile(marker), "ANOTHER-MACHINES-STORE");

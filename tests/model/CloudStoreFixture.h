@@ -246,6 +246,10 @@ public:
 
 class CloudStoreTest : public ::testing::Test {
 protected:
+    // How long a load, a switch or a report of the store may take: the sanitized build on a
+    // machine loaded eighty deep took over 20 s to seed and load a cloud store.
+    static constexpr int StoreWaitMs = 60000;
+
     void SetUp() override
     {
         QDir().mkpath(cloudFolder());
@@ -273,7 +277,7 @@ protected:
 
     void waitForLoads(int loads)
     {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.loads >= loads; }, 20000))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.loads >= loads; }, StoreWaitMs))
             << delegate.allLogs().join('\n').toStdString();
         drain();
     }

@@ -115,7 +115,7 @@ TEST_F(CloudStoreTest, AHealthyDeviceRebuildsContentAnotherDeviceMarkedCorrupt)
             const QString now = manager->activeCloudStoreUUID();
             return !now.isEmpty() && now != uuid;
         },
-        20000))
+        StoreWaitMs))
         << delegate.allLogs().join('\n').toStdString();
     drain();
     EXPECT_TRUE(delegate.logged("Cloud content corruption detected (device store is healthy)."));
@@ -157,7 +157,7 @@ TEST_F(CloudStoreTest, ActivationOnASignedOutDeviceLooksAtTheAccountAgain)
     platform::NotificationCenter::defaultCenter().post(
         platform::ui::Application::DidBecomeActiveNotification);
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return loadedStoreFile().startsWith(appSupport() + "/CloudStore/"); }, 20000));
+        [&] { return loadedStoreFile().startsWith(appSupport() + "/CloudStore/"); }, StoreWaitMs));
     EXPECT_TRUE(manager->cloudAvailable());
 }
 
@@ -166,7 +166,7 @@ TEST_F(CloudStoreTest, AnyDefaultsChangeReloadsWhileNoStoreIsLoaded)
     writeFile(appSupport() + "/Kivotab.sqlite", "no database");
     platform::UserDefaults::standard().setBool(CloudStoreManager::CloudEnabledKey, false);
     manager = CloudStoreManager::initStoreNamed("Kivotab", model(), {}, {}, {}, {}, &delegate);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures >= 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures >= 1; }, StoreWaitMs));
     QFile::remove(appSupport() + "/Kivotab.sqlite");
     platform::UserDefaults::standard().setObject("anything", 1);
     waitForLoads(1);
@@ -181,7 +181,7 @@ TEST_F(CloudStoreTest, ANewIdentityFromAnotherDeviceLoadsItsStore)
         manager->URLForCloudStoreUUID().toLocalFile(), "0A839837-0000-4DEE-9490-3F22311F4F9E");
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return manager->activeCloudStoreUUID() == "0A839837-0000-4DEE-9490-3F22311F4F9E"; },
-        20000))
+        StoreWaitMs))
         << delegate.allLogs().join('\n').toStdString();
     EXPECT_NE(first, manager->activeCloudStoreUUID());
     EXPECT_EQ(loadedStoreFile(),
@@ -194,7 +194,7 @@ TEST_F(CloudStoreTest, CloudDataDeletedElsewhereFallsBackToTheLocalStore)
     addDatabases({ "C1" });
     const QString store = loadedStoreFile();
     QFile::remove(manager->URLForCloudStoreUUID().toLocalFile());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->cloudEnabled(); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->cloudEnabled(); }, StoreWaitMs));
     waitForLoads(2);
     EXPECT_TRUE(delegate.logged("Handling cloud deletion."));
     EXPECT_TRUE(delegate.logged("Recovering from cloud deletion.  Falling back to local store."));
@@ -208,7 +208,7 @@ TEST_F(CloudStoreTest, ADelegateThatHandlesCloudDeletionKeepsTheCloudOn)
     start(true);
     QFile::remove(manager->URLForCloudStoreUUID().toLocalFile());
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return delegate.allEvents().contains("cloudDeletion"); }, 20000));
+        [&] { return delegate.allEvents().contains("cloudDeletion"); }, StoreWaitMs));
     EXPECT_TRUE(manager->cloudEnabled());
 }
 

@@ -220,7 +220,7 @@ TEST_F(CloudStoreTest, ACloudStoreThatCannotLoadIsReportedAndMarkedCorrupt)
 
     delegate.loads = 0;
     manager = CloudStoreManager::initStoreNamed("Kivotab", model(), {}, {}, {}, {}, &delegate);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures == 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures == 1; }, StoreWaitMs));
     drain();
     EXPECT_TRUE(delegate.allEvents().contains("failed:CloudStoreErrorCauseCreateStorePath:1"));
     EXPECT_EQ(delegate.loads, 0);
@@ -237,7 +237,7 @@ TEST_F(CloudStoreTest, ALocalStoreThatCannotLoadIsReportedAsSuch)
     writeFile(appSupport() + "/Kivotab.sqlite", "no database at all");
     platform::UserDefaults::standard().setBool(CloudStoreManager::CloudEnabledKey, false);
     manager = CloudStoreManager::initStoreNamed("Kivotab", model(), {}, {}, {}, {}, &delegate);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures == 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures == 1; }, StoreWaitMs));
     EXPECT_TRUE(delegate.allEvents().contains("failed:CloudStoreErrorCauseOpenActiveStore:0"));
     bool reported = false;
     for (const auto& error : delegate.allErrors())
@@ -367,7 +367,7 @@ TEST_F(CloudStoreTest, AnUnknownStrategyNeverPassesForALoadedStore)
     start(false);
     manager->setMigrationStrategy(9);
     manager->setCloudEnabled(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures == 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.failures == 1; }, StoreWaitMs));
     drain();
     EXPECT_TRUE(delegate.allEvents().contains("failed:CloudStoreErrorCauseSeedStore:1"));
     EXPECT_EQ(delegate.loads, 1);
@@ -429,7 +429,7 @@ TEST_F(CloudStoreTest, LettingGoWaitsForAJobUnderWayWhichThenNeverReachesAGoneDe
     auto owned = std::make_unique<TestDelegate>();
     platform::UserDefaults::standard().setBool(CloudStoreManager::CloudEnabledKey, false);
     auto made = CloudStoreManager::initStoreNamed("Kivotab", model(), {}, {}, {}, {}, owned.get());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return owned->loads >= 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return owned->loads >= 1; }, StoreWaitMs));
 
     std::mutex mutex;
     std::condition_variable changed;
