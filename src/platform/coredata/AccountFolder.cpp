@@ -65,6 +65,46 @@ bool writeEntirely(int descriptor, const QByteArray& bytes)
     return true;
 }
 
+bool removeEntry(int parent, const char* name);
+
+// Removes everything in the folder open at the descriptor, which it takes.
+bool emptyFolder(int descriptor)
+{
+    DIR* listing = ::fdopendir(descriptor);
+    if (!listing) {
+        ::close(descriptor);
+        return false;
+    }
+    bool emptied = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            emptied = emptied && errno == 0;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        emptied = removeEntry(::dirfd(listing), entry->d_name) && emptied;
+    }
+    ::closedir(listing);
+    return emptied;
+}
+
+// Removes the item named inside the folder open at `parent`: a folder with what it holds.
+bool removeEntry(int parent, const char* name)
+{
+    if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (folder < 0)
+        return errno == ENOENT;
+    const bool emptied = emptyFolder(folder);
+    return (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT) && emptied;
+}
+
 } // namespace
 
 AccountFolder::AccountFolder(int descriptor, QString root, QVariant token)
@@ -302,6 +342,23 @@ bool AccountFolder::removeFile(const QString& path)
     if (folder < 0)
         return false;
     const bool removed = ::unlinkat(folder, nativeName(name).constData(), 0) == 0;
+    ::close(folder);
+    return removed;
+}
+
+bool AccountFolder::removeItem(const QString& path, QString* problem)
+{
+    if (QDir::cleanPath(path) == m_root) {
+        setProblem(problem, QStringLiteral("The account's folder itself is not removed."));
+        return false;
+    }
+    QString name;
+    const int folder = openParent(path, false, &name, problem);
+    if (folder < 0)
+        return errno == ENOENT;
+    const bool removed = removeEntry(folder, nativeName(name).constData());
+    if (!removed)
+        setProblem(problem, systemProblem());
     ::close(folder);
     return removed;
 }

@@ -41,6 +41,10 @@ public:
     // The names of the folders inside the folder (none when it is missing).
     QStringList folders(const QString& path) const;
     bool removeFile(const QString& path);
+    // Removes the file, or the folder with all it holds, from inside this folder: links met
+    // on the way are removed, never followed. True once it is gone (or was never there); the
+    // account's folder itself is never removed.
+    bool removeItem(const QString& path, QString* problem = nullptr);
     // A folder inside this one, held open in turn: reading many files of one folder through
     // it costs one look each, however deep it lies. None when it is missing.
     std::unique_ptr<AccountFolder> subfolder(const QString& path) const;

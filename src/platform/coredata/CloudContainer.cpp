@@ -187,6 +187,25 @@ bool removeFile(const QString& path, const QVariant& token)
     return folder && folder->removeFile(target);
 }
 
+bool removeItem(const QString& path, const QVariant& token, QString* problem)
+{
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!isInside(target, rootPath())) {
+        const QFileInfo item(target);
+        if (!item.exists() && !item.isSymLink())
+            return true;
+        return item.isDir() && !item.isSymLink() ? QDir(target).removeRecursively()
+                                                 : QFile::remove(target);
+    }
+    const auto folder = AccountFolder::open(token);
+    if (!folder) {
+        if (problem)
+            *problem = QStringLiteral("The cloud folder is away or another account's.");
+        return false;
+    }
+    return folder->removeItem(target, problem);
+}
+
 bool isUbiquitousItemAtURL(const QUrl& url)
 {
     return url.isLocalFile() && isInside(url.toLocalFile(), rootPath());

@@ -59,6 +59,10 @@ bool writeFile(const QString& path, const QByteArray& bytes, const QVariant& tok
 // that has taken its place loses nothing. False when the folder is away or another
 // account's, or the file could not be removed. Elsewhere, as QFile::remove.
 bool removeFile(const QString& path, const QVariant& token);
+// Removes the file, or the folder with all it holds, the same way: only from the account's
+// own folder, wherever that lies once the removal has begun. True once it is gone there.
+// Elsewhere, as QDir::removeRecursively or QFile::remove.
+bool removeItem(const QString& path, const QVariant& token, QString* problem = nullptr);
 QString defaultContainerIdentifier();
 
 // Whether the item lies inside the cloud folder.

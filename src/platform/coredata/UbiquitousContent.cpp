@@ -390,7 +390,10 @@ bool UbiquitousContent::removeUbiquitousContentAndPersistentStore(
     const QUrl& storeURL, const QVariantMap& options, Error* error)
 {
     const QString path = contentPath(options);
-    if (path.isEmpty() || !CloudContainer::holdsToken(accountToken(options))) {
+    // Removed from the account's folder held open: another account's folder that takes the
+    // path meanwhile loses nothing.
+    const auto folder = path.isEmpty() ? nullptr : AccountFolder::open(accountToken(options));
+    if (!folder) {
         report(error,
             makeError(PersistentStoreOperationError,
                 QStringLiteral("The cloud content cannot be removed: the account is not signed "
@@ -398,10 +401,11 @@ bool UbiquitousContent::removeUbiquitousContentAndPersistentStore(
                 storeURL.toLocalFile()));
         return false;
     }
-    if (QFileInfo::exists(path) && !QDir(path).removeRecursively()) {
+    QString problem;
+    if (!folder->removeItem(path, &problem)) {
         report(error,
             makeError(PersistentStoreOperationError,
-                QStringLiteral("The cloud content could not be removed."), path));
+                QStringLiteral("The cloud content could not be removed: %1").arg(problem), path));
         return false;
     }
     const QString store = storeURL.toLocalFile();

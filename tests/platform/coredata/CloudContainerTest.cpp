@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "platform/coredata/AccountFolder.h"
 #include "platform/coredata/FileCoordinator.h"
 #include "platform/coredata/FilePresenter.h"
 #include "platform/coredata/FileVersion.h"
@@ -461,6 +462,62 @@ TEST_F(CloudTest, FoldersAreMadeOnlyWhileTheCloudFolderHoldsTheAccountsToken)
     EXPECT_TRUE(cd::CloudContainer::makeFolder(logs + "/B", token));
     EXPECT_TRUE(cd::CloudContainer::writeFile(logs + "/B/file", "mine", token));
     EXPECT_EQ(readFile(logs + "/B/file"), "mine");
+}
+
+namespace {
+
+// A store's content, as removals meet it: folders within folders, and a link out of it.
+void layOutContent(const QString& content, const QString& linkedTo)
+{
+    writeFile(content + "/peer-a/store/1.json", "a1");
+    writeFile(content + "/peer-a/store/.2.json.aside", "a2");
+    writeFile(content + "/peer-b/store/1.json", "b1");
+    if (!linkedTo.isEmpty()) {
+        ASSERT_TRUE(QFile::link(linkedTo, content + "/peer-c"));
+    }
+}
+
+} // namespace
+
+TEST_F(CloudTest, ARemovalTakesOnlyFromTheAccountsOwnFolderAndFollowsNoLink)
+{
+    const QVariant token = cd::CloudContainer::ubiquityIdentityToken();
+    const QString content = cloudFolder() + "/net.solvane.kivotab/CloudLogs/STORE";
+    const QString outside = testsupport::homePath() + "/outside";
+    writeFile(outside + "/kept", "kept");
+    layOutContent(content, outside);
+    const QString mine = cloudFolder() + ".mine";
+    const QString theirs = cloudFolder() + ".theirs";
+    makeAccountFolder(theirs, "OTHER-ACCOUNT");
+    layOutContent(QString(content).replace(cloudFolder(), theirs), {});
+    const QStringList theirFiles = everythingIn(theirs);
+
+    // Another account's folder in the place when the removal is asked: it loses nothing.
+    ASSERT_TRUE(QDir().rename(cloudFolder(), mine));
+    ASSERT_TRUE(QDir().rename(theirs, cloudFolder()));
+    QString problem;
+    EXPECT_FALSE(cd::CloudContainer::removeItem(content, token, &problem));
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_EQ(everythingIn(cloudFolder()), theirFiles);
+
+    // The account's folder is back, and is held as the removal begins; the other account's
+    // folder takes the place before it goes on. The removal goes on in the account's own.
+    ASSERT_TRUE(QDir().rename(cloudFolder(), theirs));
+    ASSERT_TRUE(QDir().rename(mine, cloudFolder()));
+    const auto held = cd::AccountFolder::open(token);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(QDir().rename(cloudFolder(), mine));
+    ASSERT_TRUE(QDir().rename(theirs, cloudFolder()));
+    EXPECT_TRUE(held->removeItem(content, &problem)) << problem.toStdString();
+    EXPECT_EQ(everythingIn(cloudFolder()), theirFiles) << "the other account's folder lost nothing";
+    EXPECT_FALSE(QFileInfo::exists(QString(content).replace(cloudFolder(), mine)));
+    EXPECT_TRUE(QDir(mine + "/net.solvane.kivotab/CloudLogs").exists()) << "only the item goes";
+    EXPECT_EQ(readFile(outside + "/kept"), "kept") << "the link was removed, not followed";
+
+    // What is gone already is no failure; the account's folder itself is never removed.
+    EXPECT_TRUE(held->removeItem(content));
+    EXPECT_FALSE(held->removeItem(cloudFolder()));
+    EXPECT_TRUE(QFileInfo::exists(mine + "/" + cd::CloudContainer::IdentityTokenFileName));
 }
 
 TEST_F(CloudTest, AFileBegunAsTheFolderChangesHandsIsNotLeftInTheFolderThatTookThePlace)
