@@ -1633,10 +1633,24 @@ bool CloudStoreManager::removeItemAtURL(const QUrl& url, bool localOnly)
         [&](const QUrl& target) {
             ran = true;
             const QString path = target.toLocalFile();
+            const bool inCloud = cd::CloudContainer::isUbiquitousItemAtURL(target);
+            if (inCloud && !localOnly) {
+                // Only from the loaded account's own folder: another account's folder or an
+                // empty mount point in the place, before or during the removal, loses
+                // nothing, and the removal fails.
+                QString problem;
+                removed = cd::CloudContainer::removeItem(path, loadedAccountToken(), &problem);
+                if (!removed)
+                    error(
+                        cd::makeError(cd::PersistentStoreOperationError,
+                            QStringLiteral("The item could not be removed: %1").arg(problem), path),
+                        CloudStoreErrorCauseDeleteStore, path);
+                return;
+            }
             if (!QFileInfo::exists(path))
                 return;
             Error removal;
-            if (localOnly && cd::CloudContainer::isUbiquitousItemAtURL(target)) {
+            if (inCloud) {
                 removed = cd::CloudContainer::evictUbiquitousItemAtURL(target, &removal);
                 if (!removed)
                     error(removal, CloudStoreErrorCauseDeleteStore, path);
@@ -1668,8 +1682,10 @@ void CloudStoreManager::deleteCloudContainerLocalOnly(bool localOnly)
     try {
         if (cloudEnabled())
             clearStore();
-        removeItemAtURL(URLForCloudContainer(), localOnly);
-        if (!localOnly) {
+        // A clear that removed nothing (the account's folder away, or another account's in
+        // its place) starts no new store: its identity would go to whichever account loads.
+        const bool removed = removeItemAtURL(URLForCloudContainer(), localOnly);
+        if (!localOnly && removed) {
             createTentativeStoreUUID();
             auto& values = cd::UbiquitousKeyValueStore::defaultStore();
             values.synchronize();

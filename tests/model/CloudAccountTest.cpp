@@ -495,3 +495,36 @@ TEST_F(CloudAccountTest, ARetryMeetingAnotherAccountsFolderOrNoneRebuildsNothing
     EXPECT_FALSE(QFileInfo::exists(manager->URLForCloudCorruptedUUID().toLocalFile()));
     EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "q", "r" }));
 }
+
+// Clear iCloud asked just as a share is remounted onto another account's folder: the other
+// account loses nothing, neither its content nor its identity, and the clear, which did not
+// happen, says so. The first account's content stays until a clear reaches its own folder.
+TEST_F(CloudAccountTest, AClearMeetingAnotherAccountsFolderInThePlaceRemovesNothingOfIt)
+{
+    start(true);
+    const QString identity = manager->activeCloudStoreUUID();
+    addDatabases({ "a" });
+    const QString prepared = cloudFolder() + ".prepared";
+    writeWhole(
+        prepared + "/" + cd::CloudContainer::IdentityTokenFileName, SecondAccountToken.toLatin1());
+    writeWhole(markerIn(prepared), SecondIdentity.toLatin1());
+    saveRowFromAnotherMachine(prepared, SecondIdentity, "s");
+    const auto theirs = filesIn(prepared);
+    {
+        // The clear is first in the queue; the folder changes hands before it runs.
+        PersistenceQueueHold hold(*manager);
+        manager->deleteCloudContainerLocalOnly(false);
+        ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
+        ASSERT_TRUE(QDir().rename(prepared, cloudFolder()));
+    }
+    // This machine is now one of the second account's, with its store as it was.
+    waitForTheCloudStore(SecondIdentity);
+    EXPECT_EQ(databaseIds(), QStringList { "s" });
+    EXPECT_EQ(filesIn(cloudFolder()), theirs) << "the second account's folder is as it was";
+    EXPECT_EQ(readFile(markerIn(cloudFolder())), SecondIdentity.toLatin1());
+    EXPECT_TRUE(std::any_of(delegate.allErrors().cbegin(), delegate.allErrors().cend(),
+        [](const auto& reported) { return reported.cause == CloudStoreErrorCauseDeleteStore; }))
+        << "the clear that did not happen is reported";
+    EXPECT_TRUE(QDir(containerOf(firstAway()) + "/CloudLogs/" + identity).exists())
+        << "the first account's content is not removed from elsewhere";
+}
