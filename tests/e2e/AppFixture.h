@@ -17,8 +17,11 @@
 #include "grid/RowObject.h"
 #include "grid/ScreenData.h"
 #include "model/AppDelegate.h"
+#include "model/CloudStoreManager.h"
 #include "model/ModelRegistry.h"
+#include "platform/Dispatch.h"
 #include "platform/Folders.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -48,7 +51,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace e2e {
 
@@ -73,11 +78,21 @@ struct AppTest : ::testing::TestWithParam<const char*> {
         platform::ui::Animation::setInstant(true);
         ASSERT_TRUE(platform::ui::Device::current().selectModel(GetParam()));
         ModelRegistry::registerClasses();
+        // Each load the screens are told of, and whether it was of the cloud store: told
+        // from the store manager's queue once the store is in use.
+        m_loadsObserver = platform::NotificationCenter::defaultCenter().addObserver(
+            CloudStoreManager::StoreDidChangeNotification, nullptr,
+            [this](const platform::Notification& note) {
+                const auto* manager = static_cast<const CloudStoreManager*>(note.object);
+                m_cloudLoadTold = manager->enabledStore() == CloudStoreManager::EnabledStoreCloud;
+                ++m_loadsTold;
+            });
         delegate = std::make_unique<TestDelegate>();
         delegate->setLaunchWait([](int, std::function<void()> done) { done(); });
         ASSERT_TRUE(delegate->didFinishLaunching());
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return delegate->isLaunched() && delegate->isStoreReady(); }, LaunchMs));
+        ASSERT_TRUE(screensTold(0));
         ScreenFactory::install();
         DetailForms::registerAll();
         ExportDetailDataController::install();
@@ -97,11 +112,33 @@ struct AppTest : ::testing::TestWithParam<const char*> {
         navigation.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delegate.reset();
+        platform::NotificationCenter::defaultCenter().removeObserver(m_loadsObserver);
         platform::ui::Storyboard::main().clear();
         EXPECT_TRUE(platform::ui::Device::current().selectModel("tablet"));
     }
 
     bool tablet() const { return QString(GetParam()) == "tablet"; }
+
+    // Loads of a store the screens have been told of so far.
+    int loadsTold() const { return m_loadsTold; }
+
+    // A store is in use a moment before the screens are told of it, and on a loaded machine
+    // a fixed wait runs out first. True once a load (of the cloud store or the local one, when
+    // asked) has been told since `since` loads, and the screens have taken it: their
+    // reloads are posted in turn to the main thread.
+    ::testing::AssertionResult screensTold(int since, std::optional<bool> cloud = {})
+    {
+        if (!testsupport::waitUntil(
+                [&] { return m_loadsTold > since && (!cloud || m_cloudLoadTold == *cloud); },
+                LaunchMs))
+            return ::testing::AssertionFailure() << "the screens were never told of the store";
+        auto taken = std::make_shared<bool>(false);
+        platform::dispatch::asyncMain(
+            [taken] { platform::dispatch::asyncMain([taken] { *taken = true; }); });
+        if (!testsupport::waitUntil([&] { return *taken; }, LaunchMs))
+            return ::testing::AssertionFailure() << "the screens never took the store";
+        return ::testing::AssertionSuccess();
+    }
 
     // A list a screen shows (its settings, say): in its popup on a tablet, pushed on a phone.
     MainCollectionViewController* listOn(BaseViewController* screen)
@@ -423,6 +460,11 @@ struct AppTest : ::testing::TestWithParam<const char*> {
 
     std::unique_ptr<TestDelegate> delegate;
     std::unique_ptr<platform::ui::NavigationController> navigation;
+
+private:
+    platform::NotificationCenter::Token m_loadsObserver {};
+    std::atomic<int> m_loadsTold { 0 };
+    std::atomic<bool> m_cloudLoadTold { false };
 };
 
 } // namespace e2e

@@ -257,8 +257,9 @@ TEST_P(Colours, TheDefinitionIsFoundAgainAfterTheStoreReloads)
     const QString title = controller->getTitle();
     ASSERT_FALSE(title.isEmpty());
 
+    const int told = loadsTold();
     ApplicationState::cloudStoreManager()->reloadStore();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isStoreReady(); }, 30000));
+    ASSERT_TRUE(screensTold(told));
     settle(300);
     takeMessages();
     Template* definition = ColorDataController::colorTemplate();

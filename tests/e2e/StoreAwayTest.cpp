@@ -7,7 +7,6 @@
 #include "model/UserTemplate.h"
 #include "platform/Date.h"
 #include "platform/Dispatch.h"
-#include "platform/NotificationCenter.h"
 #include "platform/coredata/CloudContainer.h"
 #include "platform/ui/SearchBar.h"
 #include "reports/charts/ChartHostViewController.h"
@@ -22,9 +21,7 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
 namespace e2e {
 namespace {
@@ -46,14 +43,6 @@ struct StoreAwayAndBack : AppTest {
         AppTest::SetUp();
         if (HasFatalFailure())
             return;
-        // Which store each load the screens are told of was of (posted on the manager's
-        // queue, once the store is in use).
-        m_loadsTold = platform::NotificationCenter::defaultCenter().addObserver(
-            CloudStoreManager::StoreDidChangeNotification, &manager(),
-            [this](const platform::Notification&) {
-                m_cloudLoadTold = manager().enabledStore() == CloudStoreManager::EnabledStoreCloud;
-                ++m_loadsToldCount;
-            });
         databases = top();
         ASSERT_TRUE(addDatabase(databases, "Household", "Things at home"));
         ASSERT_TRUE(open(databases, "Household"));
@@ -85,8 +74,6 @@ struct StoreAwayAndBack : AppTest {
     void TearDown() override
     {
         stopWork();
-        if (m_loadsTold)
-            platform::NotificationCenter::defaultCenter().removeObserver(m_loadsTold);
         AppTest::TearDown();
         qunsetenv("KIVOTAB_CLOUD");
     }
@@ -241,41 +228,25 @@ struct StoreAwayAndBack : AppTest {
     {
         startWork(work);
         armOnStoreGoing();
-        int told = m_loadsToldCount;
+        int told = loadsTold();
         ASSERT_TRUE(QDir().rename(cloudFolder(), awayFolder()));
         ASSERT_TRUE(testsupport::waitUntil([&] { return onStore(false); }, SwitchMs))
             << "the local store never loaded";
-        ASSERT_TRUE(screensTold(false, told));
+        ASSERT_TRUE(screensTold(told, false));
         settle(300);
         check(false);
         armOnStoreGoing();
-        told = m_loadsToldCount;
+        told = loadsTold();
         ASSERT_TRUE(QDir().rename(awayFolder(), cloudFolder()));
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return onStore(true) && manager().activeCloudStoreUUID() == identity; },
             SwitchMs))
             << "the cloud store never came back";
-        ASSERT_TRUE(screensTold(true, told));
+        ASSERT_TRUE(screensTold(told, true));
         settle(300);
         check(true);
         stopWork();
         settle(100);
-    }
-
-    // Once the store is in use the screens are told of it, a moment later on a loaded
-    // machine: true once a load of that store was told since `since` loads, and the screens
-    // have taken it (their reloads are posted in turn to the main thread).
-    ::testing::AssertionResult screensTold(bool cloud, int since)
-    {
-        if (!testsupport::waitUntil(
-                [&] { return m_loadsToldCount > since && m_cloudLoadTold == cloud; }, SwitchMs))
-            return ::testing::AssertionFailure() << "the screens were never told of the store";
-        auto taken = std::make_shared<bool>(false);
-        platform::dispatch::asyncMain(
-            [taken] { platform::dispatch::asyncMain([taken] { *taken = true; }); });
-        if (!testsupport::waitUntil([&] { return *taken; }, SwitchMs))
-            return ::testing::AssertionFailure() << "the screens never took the store";
-        return ::testing::AssertionSuccess();
     }
 
     // The databases and the table's screens below show the store's rows.
@@ -425,9 +396,6 @@ private:
     std::unique_ptr<QTimer> m_pump;
     QMetaObject::Connection m_gone;
     bool m_running = false;
-    platform::NotificationCenter::Token m_loadsTold {};
-    std::atomic<int> m_loadsToldCount { 0 };
-    std::atomic<bool> m_cloudLoadTold { false };
 };
 
 // Types the text over what the search field holds, as a person would; empty clears it.

@@ -190,6 +190,12 @@ protected:
         ASSERT_TRUE(delegate->didFinishLaunching());
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return delegate->isLaunched() && delegate->isStoreReady(); }, 30000));
+        // The store is ready a moment before the screens hear of it (told from the store
+        // manager's queue): a loaded machine would tell them after the test went on.
+        if (navigation) {
+            ASSERT_TRUE(testsupport::waitUntil([] { return g_log.contains("C loaded"); }, 30000))
+                << g_log.join(", ").toStdString();
+        }
         testsupport::processEvents(20);
     }
 
