@@ -59,6 +59,18 @@ void saveRowFromAnotherMachine(const QString& cloudRoot, const QString& identity
         set.toJson());
 }
 
+// The second account's folder, laid out aside before it takes the place: its token, the
+// marker naming its store, and a row one of its machines saved there.
+QString laySecondAccountAside()
+{
+    const QString prepared = cloudFolder() + ".prepared";
+    writeWhole(
+        prepared + "/" + cd::CloudContainer::IdentityTokenFileName, SecondAccountToken.toLatin1());
+    writeWhole(markerIn(prepared), SecondIdentity.toLatin1());
+    saveRowFromAnotherMachine(prepared, SecondIdentity, "s");
+    return prepared;
+}
+
 // Every file under the folder, with a digest of its content.
 QMap<QString, QByteArray> filesIn(const QString& folder)
 {
@@ -261,11 +273,7 @@ TEST_F(CloudAccountTest, AnotherAccountsFolderInThePlaceGetsNothingAndTheFirstGe
     waitForTheLocalStore();
 
     // Another account's folder comes in the same place: its own token, identity and rows.
-    const QString prepared = cloudFolder() + ".prepared";
-    writeWhole(
-        prepared + "/" + cd::CloudContainer::IdentityTokenFileName, SecondAccountToken.toLatin1());
-    writeWhole(markerIn(prepared), SecondIdentity.toLatin1());
-    saveRowFromAnotherMachine(prepared, SecondIdentity, "s");
+    const QString prepared = laySecondAccountAside();
     const auto theirs = filesIn(prepared);
     ASSERT_TRUE(QDir().rename(prepared, cloudFolder()));
     // This machine is now one of the second account's: its store, none of the first's rows.
@@ -455,11 +463,7 @@ TEST_F(CloudAccountTest, ARetryMeetingAnotherAccountsFolderOrNoneRebuildsNothing
 
     // Gone as the store loads, back for the retry, and another account's folder in its place
     // as the retry opens the store.
-    const QString prepared = cloudFolder() + ".prepared";
-    writeWhole(
-        prepared + "/" + cd::CloudContainer::IdentityTokenFileName, SecondAccountToken.toLatin1());
-    writeWhole(markerIn(prepared), SecondIdentity.toLatin1());
-    saveRowFromAnotherMachine(prepared, SecondIdentity, "s");
+    const QString prepared = laySecondAccountAside();
     backAndThenAsItLoads({ [] { ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway())); },
         [] { ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder())); },
         [&] {
@@ -504,11 +508,7 @@ TEST_F(CloudAccountTest, AClearMeetingAnotherAccountsFolderInThePlaceRemovesNoth
     start(true);
     const QString identity = manager->activeCloudStoreUUID();
     addDatabases({ "a" });
-    const QString prepared = cloudFolder() + ".prepared";
-    writeWhole(
-        prepared + "/" + cd::CloudContainer::IdentityTokenFileName, SecondAccountToken.toLatin1());
-    writeWhole(markerIn(prepared), SecondIdentity.toLatin1());
-    saveRowFromAnotherMachine(prepared, SecondIdentity, "s");
+    const QString prepared = laySecondAccountAside();
     const auto theirs = filesIn(prepared);
     {
         // The clear is first in the queue; the folder changes hands before it runs.
