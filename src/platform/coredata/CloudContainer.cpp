@@ -191,11 +191,9 @@ bool removeItem(const QString& path, const QVariant& token, QString* problem)
 {
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!isInside(target, rootPath())) {
-        const QFileInfo item(target);
-        if (!item.exists() && !item.isSymLink())
-            return true;
-        return item.isDir() && !item.isSymLink() ? QDir(target).removeRecursively()
-                                                 : QFile::remove(target);
+        if (problem)
+            *problem = QStringLiteral("The item is not inside the cloud folder.");
+        return false;
     }
     const auto folder = AccountFolder::open(token);
     if (!folder) {

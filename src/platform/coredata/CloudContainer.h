@@ -61,7 +61,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, const QVariant& tok
 bool removeFile(const QString& path, const QVariant& token);
 // Removes the file, or the folder with all it holds, the same way: only from the account's
 // own folder, wherever that lies once the removal has begun. True once it is gone there.
-// Elsewhere, as QDir::removeRecursively or QFile::remove.
+// An item outside the cloud folder is refused: local items are the caller's to remove.
 bool removeItem(const QString& path, const QVariant& token, QString* problem = nullptr);
 QString defaultContainerIdentifier();
 
