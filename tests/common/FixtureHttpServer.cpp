@@ -1,9 +1,15 @@
 #include "common/FixtureHttpServer.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 FixtureReply FixtureReply::json(const QByteArray& body, int status)
 {
@@ -31,6 +37,13 @@ FixtureReply FixtureReply::cut(const QByteArray& body)
 {
     FixtureReply reply = json(body);
     reply.behaviour = Cut;
+    return reply;
+}
+
+FixtureReply FixtureReply::reset(const QByteArray& body)
+{
+    FixtureReply reply = json(body);
+    reply.behaviour = Reset;
     return reply;
 }
 
@@ -157,12 +170,13 @@ void FixtureHttpServer::answer(QTcpSocket* socket, const FixtureRequest& request
         return;
     case FixtureReply::Answer:
     case FixtureReply::Cut:
+    case FixtureReply::Reset:
         break;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
         + (reply.status < 400 ? "OK" : "Error") + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n" + reply.headers;
-    const bool cut = reply.behaviour == FixtureReply::Cut;
+    const bool cut = reply.behaviour != FixtureReply::Answer;
     QByteArray body;
     qsizetype cutAt = reply.body.size() / 2; // where a cut body stops
     if (reply.chunkSize > 0) {
@@ -177,13 +191,35 @@ void FixtureHttpServer::answer(QTcpSocket* socket, const FixtureRequest& request
         }
         body += "0\r\n\r\n";
     } else {
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (!reply.toEnd)
+            head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         body = reply.body;
     }
     if (reply.saysClose)
         head += "Connection: close\r\n";
     head += "\r\n";
     socket->write(head + (cut ? body.left(cutAt) : body));
-    if (cut || !reply.keepsOpen)
+    if (reply.behaviour == FixtureReply::Reset)
+        resetOnceTaken(socket);
+    else if (cut || !reply.keepsOpen)
         socket->disconnectFromHost();
+}
+
+void FixtureHttpServer::resetOnceTaken(QTcpSocket* socket)
+{
+    socket->flush();
+    int unacknowledged = 0;
+    const int descriptor = int(socket->socketDescriptor());
+    if (socket->bytesToWrite() > 0 || descriptor < 0
+        || ::ioctl(descriptor, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged > 0) {
+        QTimer::singleShot(1, this, [this, socket = QPointer<QTcpSocket>(socket)] {
+            if (socket && m_buffers.contains(socket))
+                resetOnceTaken(socket);
+        });
+        return;
+    }
+    // Closed with a zero linger time, a connection ends with a reset instead of its end.
+    const ::linger reset { 1, 0 };
+    ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    socket->abort();
 }

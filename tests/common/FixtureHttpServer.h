@@ -31,6 +31,7 @@ struct FixtureReply {
         Stall, // reads the request and never answers
         Cut, // promises the whole body, sends half of it and closes
         Close, // closes the connection without a word
+        Reset, // sends half the body, and once it has arrived resets the connection
     };
     Behaviour behaviour = Answer;
     int status = 200;
@@ -43,6 +44,8 @@ struct FixtureReply {
     // unless `keepsOpen` leaves a whole answer's connection open.
     bool saysClose = true;
     bool keepsOpen = false;
+    // Sent with neither a Content-Length nor chunks: the body ends where the connection does.
+    bool toEnd = false;
     // Further header lines, each ending in "\r\n".
     QByteArray headers = {};
 
@@ -50,6 +53,7 @@ struct FixtureReply {
     static FixtureReply text(const QByteArray& body, int status = 200);
     static FixtureReply stall();
     static FixtureReply cut(const QByteArray& body);
+    static FixtureReply reset(const QByteArray& body);
 };
 
 // An HTTP/1.1 server on a free loopback port for the tests of network callers. It runs on
@@ -82,6 +86,9 @@ private:
     void accept();
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const FixtureRequest& request);
+    // Resets the connection once the peer has taken every byte sent: it reads them before it
+    // hears of the reset.
+    void resetOnceTaken(QTcpSocket* socket);
 
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;

@@ -4,6 +4,12 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace platform::net {
 
 namespace {
@@ -32,6 +38,7 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& method, const QByt
 
 HttpExchange::~HttpExchange()
 {
+    stopWatching();
     if (m_socket) {
         disconnect(m_socket, nullptr, this, nullptr);
         m_socket->abort();
@@ -100,8 +107,35 @@ void HttpExchange::start()
 
 void HttpExchange::sendRequest()
 {
-    if (m_socket && !m_ended)
-        m_socket->write(requestBytes());
+    if (!m_socket || m_ended)
+        return;
+    // The connection layer reads a reset as the connection's end, and lets go of the
+    // connection at once: a descriptor of our own keeps it, so its end can be told from a
+    // reset afterwards.
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (m_watch < 0 && descriptor >= 0)
+        m_watch = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+    m_socket->write(requestBytes());
+}
+
+bool HttpExchange::wasReset() const
+{
+    if (m_watch < 0)
+        return false;
+    tcp_info info {};
+    socklen_t size = sizeof info;
+    if (::getsockopt(m_watch, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    // A connection the server ended waits for our end (its end came, ours was not sent); one
+    // it reset is closed on both sides already.
+    return info.tcpi_state == TCP_CLOSE;
+}
+
+void HttpExchange::stopWatching()
+{
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
 }
 
 void HttpExchange::readAvailable()
@@ -134,6 +168,12 @@ void HttpExchange::connectionEnded(const QString& socketError)
                 : QStringLiteral("The server could not be reached: %1").arg(socketError));
         return;
     }
+    // A reset, or any failure, is no end: an answer that runs to the connection's end would
+    // be taken whole with what came before it.
+    if (!socketError.isEmpty() || wasReset()) {
+        end(HttpAnswerReader::cutShortText());
+        return;
+    }
     m_reader.endOfInput();
     readAvailable();
     if (!m_ended)
@@ -154,6 +194,7 @@ void HttpExchange::end(const QString& error)
     }
     if (error.isEmpty() && m_reader.state() == HttpAnswerReader::State::Complete)
         m_outcome.body = m_reader.body();
+    stopWatching();
     if (m_socket) {
         disconnect(m_socket, nullptr, this, nullptr);
         m_socket->abort();

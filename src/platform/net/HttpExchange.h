@@ -14,7 +14,8 @@ namespace platform::net {
 
 // One HTTP/1.1 request and its answer, on a connection of its own that closes after it.
 // The answer is read by HttpAnswerReader, so it ends as the protocol frames it, never
-// merely because the connection did. Ends with one `ended()` unless destroyed first.
+// merely because the connection did, and a connection reset (or failed) before that is
+// never taken for its end. Ends with one `ended()` unless destroyed first.
 class HttpExchange : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ private:
     void sendRequest();
     void readAvailable();
     void connectionEnded(const QString& socketError);
+    // Whether the connection ended in a reset rather than with the server's end.
+    bool wasReset() const;
+    void stopWatching();
     void end(const QString& error);
 
     QUrl m_url;
@@ -50,6 +54,7 @@ private:
     QByteArray m_body;
     HttpAnswerReader m_reader;
     QPointer<QTcpSocket> m_socket;
+    int m_watch = -1; // our own descriptor of the connection, once it is made
     bool m_ended = false;
     Outcome m_outcome;
 };

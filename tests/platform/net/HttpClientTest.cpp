@@ -191,6 +191,37 @@ TEST(HttpClient, AnAnswerCutShortIsRefusedEveryTime)
     EXPECT_EQ(client.pendingCount(), 0);
 }
 
+// With neither a length nor chunks the connection's end ends the answer; a reset is no end,
+// however much came before it.
+TEST(HttpClient, AnAnswerToTheConnectionsEndCutByAResetIsRefused)
+{
+    FixtureHttpServer server;
+    const QByteArray body = "[\"" + QByteArray(60000, 'z') + "\"]";
+    FixtureReply whole = FixtureReply::json(body);
+    whole.toEnd = true;
+    server.serve(QStringLiteral("/whole"), whole);
+    FixtureReply reset = FixtureReply::reset(body);
+    reset.toEnd = true;
+    server.serve(QStringLiteral("/reset"), reset);
+    server.serve(QStringLiteral("/reset-length"), FixtureReply::reset(body));
+    HttpClient client;
+
+    const Outcome read = get(client, server.url(QStringLiteral("/whole")));
+    ASSERT_TRUE(read.response.ok) << qPrintable(read.response.error);
+    EXPECT_EQ(read.response.body, body);
+    for (int run = 0; run < 20; ++run) {
+        for (const char* path : { "/reset", "/reset-length" }) {
+            const Outcome cut = get(client, server.url(QString::fromLatin1(path)));
+            ASSERT_EQ(cut.calls, 1) << path;
+            EXPECT_FALSE(cut.response.ok) << path << " run " << run;
+            EXPECT_EQ(cut.response.error, QStringLiteral("The server's answer was cut short."))
+                << path << " run " << run;
+            EXPECT_TRUE(cut.response.body.isEmpty()) << path;
+        }
+    }
+    EXPECT_EQ(client.pendingCount(), 0);
+}
+
 TEST(HttpClient, AnAnswerEndsWhereItsServerFramedIt)
 {
     FixtureHttpServer server;
