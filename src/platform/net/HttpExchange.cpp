@@ -1,5 +1,7 @@
 #include "platform/net/HttpExchange.h"
 
+#include "platform/net/HttpContentDecoder.h"
+
 #include <QCoreApplication>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -32,6 +34,7 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& method, const QByt
     , m_url(url)
     , m_method(method)
     , m_body(body)
+    , m_maxBodyBytes(maxBodyBytes)
     , m_reader(maxBodyBytes)
 {
 }
@@ -67,6 +70,7 @@ QByteArray HttpExchange::requestBytes() const
         request += "User-Agent: " + application.toUtf8() + '/'
             + QCoreApplication::applicationVersion().toUtf8() + "\r\n";
     request += "Accept: application/json\r\n";
+    request += "Accept-Encoding: " + HttpContentDecoder::AcceptedCodings + "\r\n";
     request += "Connection: close\r\n";
     if (m_method == "POST") {
         request += "Content-Type: application/json\r\n";
@@ -192,8 +196,18 @@ void HttpExchange::end(const QString& error)
         m_outcome.contentType = m_reader.header("Content-Type");
         m_outcome.location = m_reader.header("Location");
     }
-    if (error.isEmpty() && m_reader.state() == HttpAnswerReader::State::Complete)
+    if (error.isEmpty() && m_reader.state() == HttpAnswerReader::State::Complete) {
         m_outcome.body = m_reader.body();
+        // The body a caller takes is what the server compressed, if it did.
+        const bool taken = m_outcome.status >= 200 && m_outcome.status < 300;
+        QString problem;
+        if (taken
+            && !HttpContentDecoder::decode(
+                m_reader.header("Content-Encoding"), &m_outcome.body, m_maxBodyBytes, &problem)) {
+            m_outcome.error = problem;
+            m_outcome.body.clear();
+        }
+    }
     stopWatching();
     if (m_socket) {
         disconnect(m_socket, nullptr, this, nullptr);

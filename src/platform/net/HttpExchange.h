@@ -15,7 +15,8 @@ namespace platform::net {
 // One HTTP/1.1 request and its answer, on a connection of its own that closes after it.
 // The answer is read by HttpAnswerReader, so it ends as the protocol frames it, never
 // merely because the connection did, and a connection reset (or failed) before that is
-// never taken for its end. Ends with one `ended()` unless destroyed first.
+// never taken for its end. A 2xx body comes decoded as its Content-Encoding says
+// (HttpContentDecoder). Ends with one `ended()` unless destroyed first.
 class HttpExchange : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
         QByteArray reasonPhrase;
         QByteArray contentType;
         QByteArray location;
-        QByteArray body; // whole, for an answer read to its end
+        QByteArray body; // whole and decoded, for an answer read to its end
         QString error; // why no whole answer came; empty when one did
     };
 
@@ -52,6 +53,7 @@ private:
     QUrl m_url;
     QByteArray m_method;
     QByteArray m_body;
+    qint64 m_maxBodyBytes;
     HttpAnswerReader m_reader;
     QPointer<QTcpSocket> m_socket;
     int m_watch = -1; // our own descriptor of the connection, once it is made

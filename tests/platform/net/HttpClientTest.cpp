@@ -7,6 +7,7 @@
 #include <QSslKey>
 #include <QVariantMap>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <optional>
 
@@ -56,6 +57,39 @@ zj0EAwIDSQAwRgIhAMfeaJUQuhLBVG56VFn3tGfwo3gD55mMICE36PbNViYXAiEA
 3+/Szab4zEcl/lPCJc+vKRcFFHRFg3+xbr8PcMxU1Bs=
 -----END CERTIFICATE-----
 )";
+
+// `copies` times the bytes, compressed as zlib writes them: gzip (window bits 31),
+// zlib-wrapped deflate (15) or bare deflate (-15).
+QByteArray compressed(const QByteArray& bytes, int windowBits, int copies = 1)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY)
+        != Z_OK)
+        return {};
+    QByteArray out;
+    char buffer[64 * 1024];
+    int result = Z_OK;
+    for (int copy = 0; copy < copies && result == Z_OK; ++copy) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        stream.avail_in = uInt(bytes.size());
+        const int flush = copy + 1 == copies ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0 && result == Z_OK);
+    }
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
+FixtureReply encoded(const QByteArray& body, const QByteArray& coding)
+{
+    FixtureReply reply = FixtureReply::json(body);
+    reply.headers = "Content-Encoding: " + coding + "\r\n";
+    return reply;
+}
 
 } // namespace
 
@@ -220,6 +254,106 @@ TEST(HttpClient, AnAnswerToTheConnectionsEndCutByAResetIsRefused)
         }
     }
     EXPECT_EQ(client.pendingCount(), 0);
+}
+
+// Servers (or proxies before them) compress answers unasked: gzip and deflate, in whatever
+// framing, come out as the body they hold; any other coding is refused by its name.
+TEST(HttpClient, DecodesGzipAndDeflateAnswersAndRefusesOtherEncodings)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < 5000; ++i)
+        body += "{\"row\":" + QByteArray::number(i) + ",\"name\":\"Row " + QByteArray::number(i)
+            + "\"},";
+    body += "{}]";
+    const QByteArray gzip = compressed(body, 31);
+    const QByteArray deflate = compressed(body, 15);
+    ASSERT_FALSE(gzip.isEmpty());
+    ASSERT_LT(gzip.size(), body.size() / 3);
+
+    FixtureHttpServer server;
+    server.serve(QStringLiteral("/gzip"), encoded(gzip, "gzip"));
+    server.serve(QStringLiteral("/x-gzip"), encoded(gzip, "x-gzip"));
+    server.serve(QStringLiteral("/deflate"), encoded(deflate, "deflate"));
+    // Some servers send deflate without its zlib wrapping.
+    server.serve(QStringLiteral("/bare-deflate"), encoded(compressed(body, -15), "deflate"));
+    // Codings are listed in the order they were applied.
+    server.serve(QStringLiteral("/both"), encoded(compressed(deflate, 31), "deflate, GZIP"));
+    server.serve(QStringLiteral("/identity"), encoded(body, "identity"));
+    FixtureReply chunked = encoded(gzip, "gzip");
+    chunked.chunkSize = 777;
+    server.serve(QStringLiteral("/chunked-gzip"), chunked);
+    FixtureReply toEnd = encoded(gzip, "gzip");
+    toEnd.toEnd = true;
+    server.serve(QStringLiteral("/to-end-gzip"), toEnd);
+    HttpClient client;
+
+    for (const char* path : { "/gzip", "/x-gzip", "/deflate", "/bare-deflate", "/both", "/identity",
+             "/chunked-gzip", "/to-end-gzip" }) {
+        const Outcome decoded = get(client, server.url(QString::fromLatin1(path)));
+        ASSERT_TRUE(decoded.response.ok) << path << ' ' << qPrintable(decoded.response.error);
+        EXPECT_EQ(decoded.response.body, body) << path;
+        EXPECT_EQ(decoded.response.json().toList().size(), 5001) << path;
+    }
+    // Asked for only because it is decoded.
+    EXPECT_EQ(
+        server.requests().value(0).headers.value("accept-encoding"), QByteArray("gzip, deflate"));
+
+    server.serve(QStringLiteral("/brotli"), encoded(gzip, "br"));
+    server.serve(QStringLiteral("/brotli-after-gzip"), encoded(gzip, "gzip, br"));
+    server.serve(QStringLiteral("/broken"),
+        encoded(gzip.left(20) + QByteArray(40, 'x') + gzip.mid(60), "gzip"));
+    server.serve(QStringLiteral("/cut-gzip"), encoded(gzip.left(gzip.size() - 20), "gzip"));
+    server.serve(QStringLiteral("/plain-as-gzip"), encoded(body, "gzip"));
+    server.serve(QStringLiteral("/trailing"), encoded(gzip + "[1]", "gzip"));
+    const struct {
+        const char* path;
+        const char* error;
+    } refused[] = {
+        { "/brotli", "encoded as \u201cbr\u201d" },
+        { "/brotli-after-gzip", "encoded as \u201cbr\u201d" },
+        { "/broken", "could not be decompressed" },
+        { "/cut-gzip", "could not be decompressed" },
+        { "/plain-as-gzip", "could not be decompressed" },
+        { "/trailing", "could not be decompressed" },
+    };
+    for (const auto& [path, error] : refused) {
+        const Outcome outcome = get(client, server.url(QString::fromLatin1(path)));
+        ASSERT_EQ(outcome.calls, 1) << path;
+        EXPECT_FALSE(outcome.response.ok) << path;
+        EXPECT_TRUE(outcome.response.error.contains(QString::fromUtf8(error)))
+            << path << ' ' << qPrintable(outcome.response.error);
+        EXPECT_TRUE(outcome.response.body.isEmpty()) << path;
+    }
+    EXPECT_EQ(client.pendingCount(), 0);
+}
+
+// A small answer may hold a huge one: what it decodes to is held to the same limit as a body.
+TEST(HttpClient, ADecodedAnswerIsHeldToTheBodyLimit)
+{
+    constexpr qint64 Limit = 8LL * 1024 * 1024;
+    const QByteArray bomb = compressed(QByteArray(1024 * 1024, ' '), 31, 200);
+    ASSERT_FALSE(bomb.isEmpty());
+    ASSERT_LT(bomb.size(), 1024 * 1024);
+    const QByteArray fits = "[\"" + QByteArray(Limit - 4, 'a') + "\"]";
+    FixtureHttpServer server;
+    server.serve(QStringLiteral("/bomb"), encoded(bomb, "gzip"));
+    server.serve(QStringLiteral("/double-bomb"), encoded(compressed(bomb, 31), "gzip, gzip"));
+    server.serve(QStringLiteral("/fits"), encoded(compressed(fits, 31), "gzip"));
+    server.serve(QStringLiteral("/one-over"), encoded(compressed(fits + ' ', 31), "gzip"));
+    HttpClient client;
+    HttpRequestOptions options;
+    options.maxBodyBytes = Limit;
+
+    for (const char* path : { "/bomb", "/double-bomb", "/one-over" }) {
+        const Outcome outcome = get(client, server.url(QString::fromLatin1(path)), options);
+        EXPECT_FALSE(outcome.response.ok) << path;
+        EXPECT_EQ(
+            outcome.response.error, QStringLiteral("The server's answer is larger than 8 MB."))
+            << path;
+    }
+    const Outcome fitting = get(client, server.url(QStringLiteral("/fits")), options);
+    ASSERT_TRUE(fitting.response.ok) << qPrintable(fitting.response.error);
+    EXPECT_EQ(fitting.response.body.size(), Limit);
 }
 
 TEST(HttpClient, AnAnswerEndsWhereItsServerFramedIt)
