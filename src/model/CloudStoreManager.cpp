@@ -18,6 +18,7 @@
 #include "platform/coredata/PersistentStore.h"
 #include "platform/coredata/PersistentStoreCoordinator.h"
 #include "platform/coredata/StoreOptions.h"
+#include "platform/coredata/StoreSnapshot.h"
 #include "platform/coredata/UbiquitousContent.h"
 #include "platform/coredata/UbiquitousKeyValueStore.h"
 #include "platform/ui/Application.h"
@@ -1199,15 +1200,12 @@ bool CloudStoreManager::migrateStore(const QUrl& seedURLIn, std::optional<QVaria
                     = child(QUrl::fromLocalFile(QFileInfo(seedURL.toLocalFile()).absolutePath()),
                         CopyMigrationStoreName + '.' + StoreExtension);
                 removeStoreFiles(copyURL.toLocalFile());
-                // With the log its last saves may still be in (left by a process that ended
-                // before it closed the store).
-                QFile source(seedURL.toLocalFile());
-                QFile log(seedURL.toLocalFile() + QStringLiteral("-wal"));
-                const bool copied = source.copy(copyURL.toLocalFile())
-                    && (!log.exists() || log.copy(copyURL.toLocalFile() + QStringLiteral("-wal")));
-                if (!copied) {
-                    const QString problem = source.error() != QFile::NoError ? source.errorString()
-                                                                             : log.errorString();
+                // Taken through SQLite, with what its log holds (a process that ended before
+                // it closed the store may have left its last saves there), as one moment saw
+                // it: the store may be written while it is copied.
+                QString problem;
+                if (!cd::StoreSnapshot::copy(
+                        seedURL.toLocalFile(), copyURL.toLocalFile(), &problem)) {
                     result = fail(
                         cd::makeError(cd::PersistentStoreOperationError,
                             QStringLiteral("The seed store could not be copied: %1").arg(problem),
