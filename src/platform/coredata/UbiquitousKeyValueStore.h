@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
-#include <functional>
-#include <mutex>
+#include <memory>
 
 namespace platform::coredata {
 
@@ -16,12 +14,22 @@ namespace platform::coredata {
 // whose values the change was made to: a folder that changed hands meanwhile gets nothing.
 // While no account is signed in the values live in memory only.
 //
-// A file that is there but cannot be read (a sync tool half way through delivering it) is
-// never written over: the change is kept here, and goes, after the values the file holds
-// by then, once the file can be read (at the next change, synchronisation or retry).
+// A file that is there but cannot be read (a sync tool half way through delivering it, or
+// something else in its place) is never written over: the change waits here, the latest
+// value of each key only, and goes, after the values the file holds by then, once the file
+// can be read (at the next change, synchronisation or retry). What waits is kept in the
+// application home, so a quit loses none of it; the next start's store takes it up. A file
+// that stays unreadable through several retries is told once (FileUnreadableNotification).
 class UbiquitousKeyValueStore {
 public:
     static UbiquitousKeyValueStore& defaultStore();
+
+    // A store of its own, which takes up what waits in the application home as the next
+    // start of the application would (the application uses defaultStore()).
+    UbiquitousKeyValueStore();
+    ~UbiquitousKeyValueStore();
+    UbiquitousKeyValueStore(const UbiquitousKeyValueStore&) = delete;
+    UbiquitousKeyValueStore& operator=(const UbiquitousKeyValueStore&) = delete;
 
     // Reads the file again (and writes the changes that wait for it); false when it cannot
     // be read.
@@ -32,38 +40,27 @@ public:
     void removeObjectForKey(const QString& key);
 
     QString filePath() const;
+    // How many keys wait for a file, of every account.
+    int waitingCount() const;
+
+    // Where what waits is kept: this file in the application's Library folder.
+    static const QString WaitingFileName; // "CloudKeyValueChanges.json"
+    // Posted once (no object, from any thread) when the file has stayed unreadable through
+    // UnreadableRetriesBeforeTelling retries; told again only after it was read meanwhile.
+    static const QString FileUnreadableNotification;
+    static const QString FilePathKey; // the user info's path of the file
+    static constexpr int UnreadableRetriesBeforeTelling = 5;
+
     // How long after a change waits for the file it is tried again (milliseconds).
     static constexpr int RetryIntervalMs = 2000;
     void setRetryInterval(int milliseconds);
-    // Forgets what is in memory and what waits (tests).
+    // Forgets what is in memory and what waits here (tests); what waits in the home is
+    // taken up again at the next use.
     void reset();
 
 private:
-    using Change = std::function<void(QVariantMap&)>;
-    struct Waiting {
-        QVariant token; // the account the change was made to
-        Change change;
-    };
-
-    UbiquitousKeyValueStore() = default;
-    // The file of the account; empty when signed out.
-    static QString filePathFor(const QVariant& token);
-    // Changes the values as `change` says: those of the account read, changed and written
-    // back under its token, or those in memory while signed out.
-    void change(const Change& change);
-    // Writes what waits for the account once its file can be read (m_mutex held): the values
-    // the file holds then, with the changes in the order made. False while it cannot.
-    bool writeWaiting(const QVariant& token);
-    void retryLater();
-    void retry();
-
-    mutable std::mutex m_mutex;
-    QVariantMap m_values;
-    QList<Waiting> m_waiting;
-    bool m_retryScheduled = false;
-    bool m_toldWaiting = false; // the wait was logged
-    int m_retryIntervalMs = RetryIntervalMs;
-    unsigned m_generation = 0; // counts resets, so that a retry from before one does nothing
+    struct State;
+    std::shared_ptr<State> d;
 };
 
 } // namespace platform::coredata

@@ -635,3 +635,104 @@ TEST_F(CloudTest, AChangeMetByAHalfDeliveredKeyValueFileWaitsAndKeepsEveryOtherK
             (QVariantMap { { "other", 7 }, { "more", "kept" }, { "mine", 1 } }));
     }
 }
+
+// A file that stays unreadable (a user's junk, a sync tool's leftover): each key waits with
+// its latest change only, what waits outlives a quit, the person is told once, and once the
+// file can be read the latest values go over what it holds then, and nothing else is lost.
+TEST_F(CloudTest, KeyValueChangesForAnUnreadableFileWaitOnePerKeyAcrossARestart)
+{
+    const QString path = cd::UbiquitousKeyValueStore::defaultStore().filePath();
+    const QByteArray junk = "{ \"theme\": \"Blu";
+    int told = 0;
+    const auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        cd::UbiquitousKeyValueStore::FileUnreadableNotification, nullptr,
+        [&](const platform::Notification& note) {
+            ++told;
+            EXPECT_EQ(
+                note.userInfo.value(cd::UbiquitousKeyValueStore::FilePathKey).toString(), path);
+        },
+        true);
+    {
+        cd::UbiquitousKeyValueStore values;
+        values.setRetryInterval(20);
+        values.setObject("c", "before");
+        writeFile(path, junk);
+        // 10,000 changes to three keys; the last of "c" removes it.
+        for (int i = 0; i < 10000; ++i) {
+            const QString key = QStringList { "a", "b", "c" }.at(i % 3);
+            if (key == "c" && (i / 3) % 2 == 0)
+                values.removeObjectForKey(key);
+            else
+                values.setObject(key, i);
+        }
+        EXPECT_EQ(values.waitingCount(), 3);
+        EXPECT_EQ(values.objectForKey("a").toInt(), 9999);
+        EXPECT_FALSE(values.objectForKey("c").isValid());
+        EXPECT_EQ(readFile(path), junk) << "a file that cannot be read is never written over";
+
+        ASSERT_TRUE(testsupport::waitUntil([&] { return told > 0; }, 10000))
+            << "the person is told the file cannot be read";
+        testsupport::processEvents(
+            cd::UbiquitousKeyValueStore::UnreadableRetriesBeforeTelling * 20 * 3);
+        EXPECT_EQ(told, 1) << "and told once";
+    } // the application quits
+
+    // The next start takes up what waited, as it was.
+    cd::UbiquitousKeyValueStore restarted;
+    restarted.setRetryInterval(20);
+    EXPECT_EQ(restarted.waitingCount(), 3);
+    EXPECT_EQ(restarted.objectForKey("b").toInt(), 9997);
+    EXPECT_FALSE(restarted.synchronize());
+    EXPECT_EQ(readFile(path), junk);
+
+    // Another machine's values arrive whole: the latest of each key goes over them.
+    const QByteArray theirs = R"({"other": 7, "c": "theirs", "a": "theirs"})";
+    writeWhole(path, theirs);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return readFile(path) != theirs; }, 10000))
+        << "what waits is tried again";
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().toVariantMap(),
+        (QVariantMap { { "other", 7 }, { "a", 9999 }, { "b", 9997 } }));
+    EXPECT_EQ(restarted.waitingCount(), 0);
+    EXPECT_EQ(restarted.dictionaryRepresentation(),
+        (QVariantMap { { "other", 7 }, { "a", 9999 }, { "b", 9997 } }));
+    EXPECT_FALSE(QFileInfo::exists(
+        platform::Folders::library() + "/" + cd::UbiquitousKeyValueStore::WaitingFileName))
+        << "nothing waits any more";
+    EXPECT_EQ(cd::UbiquitousKeyValueStore().waitingCount(), 0) << "nor at the next start";
+    platform::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_EQ(told, 1);
+}
+
+// A folder that is away is the network away, not a file that cannot be read: what waits for
+// it waits without a word to the person, and goes once it is back and can be read.
+TEST_F(CloudTest, KeyValueChangesWaitingForAFolderAwayAreNotToldAsUnreadable)
+{
+    int told = 0;
+    const auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        cd::UbiquitousKeyValueStore::FileUnreadableNotification, nullptr,
+        [&](const platform::Notification&) { ++told; }, true);
+    cd::UbiquitousKeyValueStore values;
+    values.setRetryInterval(20);
+    values.setObject("theme", "Blue");
+    const QString path = values.filePath();
+    writeFile(path, "{");
+    values.setObject("theme", "Red");
+    EXPECT_EQ(values.waitingCount(), 1);
+    // Before it is tried again the share goes, its empty mount point left behind.
+    const QString away = cloudFolder() + ".away";
+    ASSERT_TRUE(QDir().rename(cloudFolder(), away));
+    ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+    testsupport::processEvents(
+        cd::UbiquitousKeyValueStore::UnreadableRetriesBeforeTelling * 20 * 3);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(values.waitingCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
+    ASSERT_TRUE(QDir().rename(away, cloudFolder()));
+    writeWhole(path, R"({"theme": "Blue"})");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return values.waitingCount() == 0; }, 10000));
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().value("theme").toString(), "Red");
+    platform::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_EQ(told, 0);
+}
