@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/coredata/ManagedObject.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/coredata/UbiquitousKeyValueStore.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -68,6 +69,10 @@ const QString AppDelegate::UnsavedChangesKept
 const QString AppDelegate::UnsavedChangesLost
     = QStringLiteral("The changes could not be saved before the store changed, and could not "
                      "be kept in the Documents folder either.");
+const QString AppDelegate::CloudSettingsUnreadableMessage
+    = QStringLiteral("The cloud settings file \u201c%1\u201d cannot be read. Changes to the "
+                     "cloud settings are kept on this computer and written to it once it can "
+                     "be read again.");
 
 namespace {
 
@@ -125,8 +130,29 @@ bool AppDelegate::didFinishLaunching()
         = platform::UserDefaults::standard().boolForKey(CloudStoreManager::CloudEnabledKey);
     makeStoreManager();
     observeStore();
+    observeCloudSettings();
     waitForStore();
     return true;
+}
+
+void AppDelegate::observeCloudSettings()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    QPointer<AppDelegate> self(this);
+    m_observers << center.addObserver(
+        cd::UbiquitousKeyValueStore::FileUnreadableNotification, nullptr,
+        [self](const platform::Notification& note) {
+            if (!self || self->m_shutDown)
+                return;
+            MessageHelper::ShowMessage(
+                CloudSettingsUnreadableMessage.arg(
+                    note.userInfo.value(cd::UbiquitousKeyValueStore::FilePathKey).toString()),
+                true);
+        },
+        true);
+    // Off the main thread: the cloud folder may be on a slow share.
+    platform::dispatch::asyncGlobal(
+        [] { cd::UbiquitousKeyValueStore::defaultStore().synchronize(); });
 }
 
 void AppDelegate::installCrashHandler()

@@ -157,6 +157,8 @@ public:
     static const QString UnsavedChangesFile; // "Unsaved changes %1.json"
     static const QString UnsavedChangesKept;
     static const QString UnsavedChangesLost;
+    // The cloud key-value file stays unreadable: its changes wait on this computer.
+    static const QString CloudSettingsUnreadableMessage;
 
 signals:
     // Start-up is over: the first screen may be shown.
@@ -179,6 +181,9 @@ protected:
     virtual void waitForStore();
 
 private:
+    // Tells the person when the cloud settings cannot be read, and lets what waited for
+    // them since the last run go.
+    void observeCloudSettings();
     void finishLaunching();
     // Main thread: the context of the store that goes away, saved first.
     void unloadContext();

@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/coredata/CloudContainer.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/coredata/UbiquitousKeyValueStore.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
@@ -28,6 +29,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -658,6 +662,62 @@ TEST_F(AppDelegateTest, PaletteColoursComeFromTheSettingsDictionaries)
     EXPECT_FALSE(delegate->cloudEnabled());
     EXPECT_EQ(AppDelegate::getKivotabUrl("help", true), "https://www.solvane.net/kivotab/help");
     EXPECT_EQ(AppDelegate::getKivotabUrl("help", false), "http://www.solvane.net/kivotab/help");
+}
+
+// Cloud settings whose file stays unreadable are told once in the application, and what
+// waited for them when it quit goes at the next start once the file can be read.
+TEST_F(AppDelegateTest, CloudSettingsThatCannotBeReadAreToldOnceAndWrittenAtALaterStart)
+{
+    const QString cloud = testsupport::homePath() + "/cloud";
+    QDir().mkpath(cloud);
+    qputenv("KIVOTAB_CLOUD", cloud.toUtf8());
+    ASSERT_TRUE(platform::coredata::CloudContainer::signIn().isValid());
+    auto& values = platform::coredata::UbiquitousKeyValueStore::defaultStore();
+    values.setRetryInterval(20);
+    const QString path = values.filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile junk(path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("{ \"theme\": ");
+    junk.close();
+    const QString message = AppDelegate::CloudSettingsUnreadableMessage.arg(path);
+    const auto toldAlerts = [&] {
+        int n = 0;
+        for (AlertView* alert : AlertView::visibleAlerts())
+            n += alert->message() == message;
+        return n;
+    };
+
+    launch();
+    values.setObject("theme", "Red");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toldAlerts() > 0; }, 10000));
+    testsupport::processEvents(
+        platform::coredata::UbiquitousKeyValueStore::UnreadableRetriesBeforeTelling * 20 * 3);
+    EXPECT_EQ(toldAlerts(), 1);
+    EXPECT_EQ(alertTitled("Error"), AlertView::visibleAlerts().first());
+
+    // Quit with the change waiting; by the next start the file has come whole.
+    delegate.reset();
+    values.reset();
+    QSaveFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::WriteOnly));
+    whole.write(R"({"other": 7})");
+    ASSERT_TRUE(whole.commit());
+    launch();
+    const auto written = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object().toVariantMap()
+            : QVariantMap();
+    };
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return written() == QVariantMap { { "other", 7 }, { "theme", "Red" } };
+        },
+        10000))
+        << QJsonDocument::fromVariant(written()).toJson().toStdString();
+    delegate.reset();
+    qunsetenv("KIVOTAB_CLOUD");
 }
 
 } // namespace
