@@ -76,6 +76,8 @@ int main(int argc, char** argv)
         navigation = showFirstScreen();
         openHandedFiles(QApplication::arguments().mid(1));
     });
+    // Another copy runs with this home: this one ends once the person has read so.
+    QObject::connect(&delegate, &AppDelegate::launchRefused, &app, [] { QApplication::exit(1); });
     delegate.didFinishLaunching();
 
     const int result = app.exec();

@@ -6,6 +6,7 @@
 #include "model/KivotabPrefernces.h"
 #include "platform/Dispatch.h"
 #include "platform/Folders.h"
+#include "platform/HomeLock.h"
 #include "platform/LocalNotifications.h"
 #include "platform/Product.h"
 #include "platform/UserDefaults.h"
@@ -33,11 +34,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
 
 namespace cd = platform::coredata;
 using platform::ui::AlertView;
@@ -69,6 +72,10 @@ const QString AppDelegate::UnsavedChangesKept
 const QString AppDelegate::UnsavedChangesLost
     = QStringLiteral("The changes could not be saved before the store changed, and could not "
                      "be kept in the Documents folder either.");
+const QString AppDelegate::AlreadyRunningTitle = QStringLiteral("Already Running");
+const QString AppDelegate::AlreadyRunningMessage
+    = QStringLiteral("%1 is already running with this home (\u201c%2\u201d). Only one copy can "
+                     "use a home at a time: this one ends.");
 const QString AppDelegate::CloudSettingsUnreadableMessage
     = QStringLiteral("The cloud settings file \u201c%1\u201d cannot be read. Changes to the "
                      "cloud settings are kept on this computer and written to it once it can "
@@ -117,6 +124,9 @@ bool AppDelegate::didFinishLaunching()
 {
     // The crash handler comes first, so a failure in any later step is caught by it.
     installCrashHandler();
+    // Then the home: a second copy on it would write the same settings and stores.
+    if (!claimHome())
+        return false;
     configureRatePrompt();
     makeSettings();
     // The strings table of this run; a language chosen in the settings shows next start.
@@ -133,6 +143,30 @@ bool AppDelegate::didFinishLaunching()
     observeCloudSettings();
     waitForStore();
     return true;
+}
+
+bool AppDelegate::claimHome()
+{
+    const QString home = platform::Folders::home();
+    auto outcome = platform::HomeLock::Outcome::Unavailable;
+    QString problem;
+    m_homeLock = platform::HomeLock::take(home, &outcome, &problem);
+    if (outcome == platform::HomeLock::Outcome::Unavailable) {
+        // A file system without locks keeps the application from nothing else.
+        DebugHelper::singleton().logMessage(
+            QStringLiteral("The home could not be locked for this copy: %1").arg(problem));
+    }
+    if (outcome != platform::HomeLock::Outcome::HeldElsewhere)
+        return true;
+    const QString message = AlreadyRunningMessage.arg(
+        QString::fromLatin1(Product::name), QDir::toNativeSeparators(home));
+    // Also for whoever started it from a terminal or a script.
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    platform::ui::Application::shared().makeKeyAndVisible();
+    m_alreadyRunningAlert
+        = showAlert(AlreadyRunningTitle, message, MessageHelper::OkButtonTitle, {}, false);
+    return false;
 }
 
 void AppDelegate::observeCloudSettings()
@@ -302,10 +336,12 @@ void AppDelegate::shutdown()
     if (m_stack && StoreStack::instance() == m_stack)
         StoreStack::install(nullptr);
     m_stack = nullptr;
-    for (const auto& alert :
-        { m_corruptedAlert, m_healingAlert, m_warningAlert, m_localStoreAlert })
+    for (const auto& alert : { m_corruptedAlert, m_healingAlert, m_warningAlert, m_localStoreAlert,
+             m_alreadyRunningAlert })
         if (alert)
             alert->setDelegate(nullptr);
+    // Last: the home is this copy's until its stores are closed.
+    m_homeLock.reset();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -676,6 +712,10 @@ void AppDelegate::alertViewClickedButtonAtIndex(AlertView* alert, int buttonInde
 {
     if (!alert)
         return;
+    if (alert == m_alreadyRunningAlert) {
+        emit launchRefused();
+        return;
+    }
     const int first = alert->firstOtherButtonIndex();
     if (alert == m_healingAlert) {
         if (buttonIndex == first && m_cloudStoreManager)

@@ -17,6 +17,9 @@ class Database;
 class KivotabPrefernces;
 class StoreStack;
 
+namespace platform {
+class HomeLock;
+}
 namespace platform::ui {
 class Window;
 }
@@ -28,6 +31,10 @@ class Window;
 // back to the manager, and tells the screens on the navigation stack when the store
 // changes. It also gives the palette colours from the settings, and takes the files and
 // local notifications handed to the application.
+//
+// Start-up first takes the application home for this running copy: a second copy on the
+// same home says so (on its standard error too) and, once the person has read it, ends
+// (launchRefused) without having opened a store or written a setting.
 //
 // Start-up never blocks the main thread: it waits for the store (at most 6 seconds with
 // the cloud store enabled, else 3) while the event loop runs, then says launchFinished,
@@ -49,7 +56,8 @@ public:
     static AppDelegate* ApplicationDelegate();
 
     // --- Application
-    // The launch sequence; the wait for the store goes on after it returns (true).
+    // The launch sequence; the wait for the store goes on after it returns (true). False
+    // when another running copy holds the home: it then only says so.
     bool didFinishLaunching() override;
     // A file handed to the application: says it was saved. Nothing for an empty address.
     bool openURL(const QUrl& url) override;
@@ -157,6 +165,9 @@ public:
     static const QString UnsavedChangesFile; // "Unsaved changes %1.json"
     static const QString UnsavedChangesKept;
     static const QString UnsavedChangesLost;
+    // A second copy started on a home a running one holds.
+    static const QString AlreadyRunningTitle; // "Already Running"
+    static const QString AlreadyRunningMessage;
     // The cloud key-value file stays unreadable: its changes wait on this computer.
     static const QString CloudSettingsUnreadableMessage;
 
@@ -165,6 +176,8 @@ signals:
     void launchFinished();
     // The first load of the store is over (loaded or failed).
     void storeReady();
+    // Another copy holds the home, and the person has read that this one ends.
+    void launchRefused();
 
 protected:
     // The launch steps, in the order didFinishLaunching takes them.
@@ -181,6 +194,8 @@ protected:
     virtual void waitForStore();
 
 private:
+    // Takes the home for this copy; false, having said so, when another copy holds it.
+    bool claimHome();
     // Tells the person when the cloud settings cannot be read, and lets what waited for
     // them since the last run go.
     void observeCloudSettings();
@@ -211,6 +226,8 @@ private:
     QPointer<platform::ui::AlertView> m_healingAlert;
     QPointer<platform::ui::AlertView> m_warningAlert;
     QPointer<platform::ui::AlertView> m_localStoreAlert;
+    QPointer<platform::ui::AlertView> m_alreadyRunningAlert;
+    std::unique_ptr<platform::HomeLock> m_homeLock;
     LaunchWait m_launchWait;
     bool m_launched = false;
     bool m_storeReady = false;

@@ -1,4 +1,5 @@
 #include "model/AppDelegate.h"
+#include "common/ChildProcess.h"
 #include "common/TestSupport.h"
 #include "model/CloudStoreManager.h"
 #include "model/Database.h"
@@ -8,6 +9,7 @@
 #include "model/Rows.h"
 #include "model/Template.h"
 #include "platform/Folders.h"
+#include "platform/HomeLock.h"
 #include "platform/LocalNotifications.h"
 #include "platform/UserDefaults.h"
 #include "platform/coredata/CloudContainer.h"
@@ -37,9 +39,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -662,6 +667,123 @@ TEST_F(AppDelegateTest, PaletteColoursComeFromTheSettingsDictionaries)
     EXPECT_FALSE(delegate->cloudEnabled());
     EXPECT_EQ(AppDelegate::getKivotabUrl("help", true), "https://www.solvane.net/kivotab/help");
     EXPECT_EQ(AppDelegate::getKivotabUrl("help", false), "http://www.solvane.net/kivotab/help");
+}
+
+// The home another copy of the application runs with, named to this test's children.
+const char SharedHomeVariable[] = "KIVOTAB_TEST_SHARED_HOME";
+
+// A copy of the application, run in a child process by the test below: launched on the
+// shared home as main launches it, it says "running" and goes on until its parent writes a
+// line (or ends), then ends as the application does; or it says "refused".
+TEST_F(AppDelegateTest, ACopyOnASharedHomeRunsUntilToldToEnd)
+{
+    const QByteArray home = qgetenv(SharedHomeVariable);
+    if (home.isEmpty())
+        GTEST_SKIP() << "run by ASecondStartOnAHomeInUseIsRefusedUntilTheRunningCopyEnds";
+    qputenv("KIVOTAB_HOME", home);
+    platform::UserDefaults::standard().reload();
+    delegate = std::make_unique<RecordingDelegate>();
+    delegate->setLaunchWait([](int, std::function<void()> done) { done(); });
+    if (!delegate->didFinishLaunching()) {
+        std::cout << "refused" << std::endl;
+        return;
+    }
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return delegate->isLaunched() && delegate->isStoreReady(); }, 60000));
+    std::cout << "running" << std::endl;
+    std::atomic<bool> told = false;
+    std::thread reader([&] {
+        std::string line;
+        std::getline(std::cin, line);
+        told = true;
+    });
+    while (!told)
+        testsupport::processEvents(10);
+    reader.join();
+    delegate.reset();
+}
+
+// One running copy per home: the second start says so and ends without touching the store or
+// the settings; once the first has ended, however it ended, a start goes ahead.
+TEST_F(AppDelegateTest, ASecondStartOnAHomeInUseIsRefusedUntilTheRunningCopyEnds)
+{
+    const QString home = testsupport::homePath() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(home));
+    const auto startCopy = [&](testsupport::ChildProcess& copy, const QByteArray& says) {
+        copy.setEnvironment(SharedHomeVariable, home);
+        return copy.startTests("AppDelegateTest.ACopyOnASharedHomeRunsUntilToldToEnd")
+            && copy.waitForOutput(says, 120000);
+    };
+    const auto useSharedHome = [&] {
+        qputenv("KIVOTAB_HOME", home.toUtf8());
+        platform::UserDefaults::standard().reload();
+    };
+
+    testsupport::ChildProcess first;
+    ASSERT_TRUE(startCopy(first, "running")) << first.report();
+    EXPECT_TRUE(platform::HomeLock::isHeld(home));
+    useSharedHome();
+    const QString sharedSettings = platform::UserDefaults::standard().filePath();
+    QFile settingsFile(sharedSettings);
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settingsBefore = settingsFile.readAll();
+    settingsFile.close();
+    const QStringList storeFilesBefore = QDir(home + "/Library/Application Support").entryList();
+
+    // This process is the second start.
+    g_log.clear();
+    delegate = std::make_unique<RecordingDelegate>();
+    int refused = 0;
+    QObject::connect(delegate.get(), &AppDelegate::launchRefused, [&] { ++refused; });
+    EXPECT_FALSE(delegate->didFinishLaunching());
+    EXPECT_EQ(g_log, QStringList { "crash handler" }) << "no step after the home was refused";
+    EXPECT_FALSE(delegate->cloudStoreManager());
+    EXPECT_FALSE(StoreStack::instance());
+    testsupport::processEvents(50);
+    ASSERT_EQ(alertsTitled(AppDelegate::AlreadyRunningTitle), 1);
+    AlertView* alert = alertTitled(AppDelegate::AlreadyRunningTitle);
+    EXPECT_EQ(alert->message(),
+        AppDelegate::AlreadyRunningMessage.arg("Kivotab", QDir::toNativeSeparators(home)));
+    EXPECT_TRUE(platform::ui::Application::shared().keyWindow()->isVisible());
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(refused, 0) << "it ends once the person has read it";
+    alert->clickButtonAtIndex(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return refused == 1; }));
+    delegate.reset();
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settingsFile.readAll(), settingsBefore) << "no setting was written";
+    EXPECT_EQ(QDir(home + "/Library/Application Support").entryList(), storeFilesBefore);
+    EXPECT_TRUE(platform::HomeLock::isHeld(home)) << "the running copy keeps its home";
+
+    // The first copy ends as the application ends: a start goes ahead, and while it runs a
+    // start in another process is refused in turn.
+    first.write("end\n");
+    ASSERT_TRUE(first.waitForExit()) << first.report();
+    EXPECT_EQ(first.exitCode(), 0) << first.report();
+    EXPECT_FALSE(platform::HomeLock::isHeld(home));
+    launch();
+    ASSERT_TRUE(delegate->cloudStoreManager());
+    testsupport::ChildProcess second;
+    ASSERT_TRUE(startCopy(second, "refused")) << second.report();
+    ASSERT_TRUE(second.waitForExit()) << second.report();
+    EXPECT_EQ(second.exitCode(), 0) << second.report();
+    EXPECT_TRUE(second.standardError().contains(
+        AppDelegate::AlreadyRunningMessage.arg("Kivotab", QDir::toNativeSeparators(home))
+            .toLocal8Bit()))
+        << second.report();
+    delegate.reset();
+    EXPECT_FALSE(platform::HomeLock::isHeld(home));
+
+    // A copy killed outright leaves the home free too.
+    testsupport::ChildProcess killed;
+    ASSERT_TRUE(startCopy(killed, "running")) << killed.report();
+    killed.kill();
+    EXPECT_TRUE(killed.killedBySignal()) << killed.report();
+    EXPECT_FALSE(platform::HomeLock::isHeld(home));
+    launch();
+    EXPECT_TRUE(delegate->cloudStoreManager());
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    delegate.reset();
 }
 
 // Cloud settings whose file stays unreadable are told once in the application, and what
