@@ -37,9 +37,9 @@ struct HttpResponse {
 
 // A small HTTP/1.1 client for JSON services: GET and POST, asynchronous on the main thread
 // (no nested event loop), http and https only, never redirected from https to http. An
-// answer counts only once it is in whole as its server framed it. Every request ends with
-// exactly one call of its completion, later than the call that started it, unless it is
-// cancelled first.
+// answer counts only once it is in whole as its server framed it; one compressed with gzip
+// or deflate comes decoded, held to the same size limit. Every request ends with exactly one
+// call of its completion, later than the call that started it, unless it is cancelled first.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
