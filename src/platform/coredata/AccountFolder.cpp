@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -63,6 +64,34 @@ bool writeEntirely(int descriptor, const QByteArray& bytes)
         done += put;
     }
     return true;
+}
+
+// Puts the file written aside in place under the target name only while no file has that
+// name: renameat2 without replacing where the file system has it, else a hard link (which
+// fails on a name taken) and the aside name removed. Failing, errno is EEXIST for a name
+// taken.
+bool placeWithoutReplacing(int folder, const char* aside, const char* target)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(folder, aside, folder, target, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+#endif
+    if (::linkat(folder, aside, folder, target, 0) == 0) {
+        ::unlinkat(folder, aside, 0);
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
+        return false;
+    // Neither (a share without hard links): the name is looked at just before the rename,
+    // which leaves another writer only that moment to take it.
+    struct stat status { };
+    if (::fstatat(folder, target, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folder, aside, folder, target) == 0;
 }
 
 bool removeEntry(int parent, const char* name);
@@ -215,22 +244,22 @@ bool AccountFolder::makeFolder(const QString& path, QString* problem)
     return true;
 }
 
-bool AccountFolder::writeFile(const QString& path, const QByteArray& bytes, QString* problem,
-    const std::function<bool()>& stillWanted)
+int AccountFolder::writeAside(const QString& path, const QByteArray& bytes, QByteArray* target,
+    QByteArray* aside, QString* problem) const
 {
     QString name;
     const int folder = openParent(path, false, &name, problem);
     if (folder < 0)
-        return false;
-    const QByteArray target = nativeName(name);
-    const QByteArray aside = nativeName(
+        return -1;
+    *target = nativeName(name);
+    *aside = nativeName(
         QStringLiteral(".%1.%2").arg(name, QUuid::createUuid().toString(QUuid::WithoutBraces)));
     const int file = ::openat(
-        folder, aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        folder, aside->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (file < 0) {
         setProblem(problem, systemProblem());
         ::close(folder);
-        return false;
+        return -1;
     }
     bool ok = writeEntirely(file, bytes) && ::fdatasync(file) == 0;
     if (!ok)
@@ -240,7 +269,24 @@ bool AccountFolder::writeFile(const QString& path, const QByteArray& bytes, QStr
         setProblem(problem, QStringLiteral("The cloud folder is away or another account's."));
         ok = false;
     }
-    if (ok && stillWanted && !stillWanted()) {
+    if (!ok) {
+        ::unlinkat(folder, aside->constData(), 0);
+        ::close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+bool AccountFolder::writeFile(const QString& path, const QByteArray& bytes, QString* problem,
+    const std::function<bool()>& stillWanted)
+{
+    QByteArray target;
+    QByteArray aside;
+    const int folder = writeAside(path, bytes, &target, &aside, problem);
+    if (folder < 0)
+        return false;
+    bool ok = true;
+    if (stillWanted && !stillWanted()) {
         setProblem(problem, QStringLiteral("The file is no longer to be replaced."));
         ok = false;
     }
@@ -260,6 +306,31 @@ bool AccountFolder::writeFile(const QString& path, const QByteArray& bytes, QStr
         return false;
     }
     return true;
+}
+
+AccountFolder::NewFile AccountFolder::writeNewFile(
+    const QString& path, const QByteArray& bytes, QString* problem)
+{
+    QByteArray target;
+    QByteArray aside;
+    const int folder = writeAside(path, bytes, &target, &aside, problem);
+    if (folder < 0)
+        return NewFile::Failed;
+    const bool placed = placeWithoutReplacing(folder, aside.constData(), target.constData());
+    const int placing = errno;
+    if (!placed) {
+        setProblem(problem, QString::fromLocal8Bit(std::strerror(placing)));
+        ::unlinkat(folder, aside.constData(), 0);
+        ::close(folder);
+        return placing == EEXIST ? NewFile::NameTaken : NewFile::Failed;
+    }
+    ::close(folder);
+    if (!isInPlace()) {
+        setProblem(
+            problem, QStringLiteral("The cloud folder changed hands as the file was written."));
+        return NewFile::Failed;
+    }
+    return NewFile::Written;
 }
 
 std::optional<QByteArray> AccountFolder::readFile(const QString& path, bool* missing) const
@@ -323,6 +394,25 @@ QStringList AccountFolder::folders(const QString& path) const
     }
     ::closedir(listing);
     names.sort();
+    return names;
+}
+
+QStringList AccountFolder::names(const QString& path) const
+{
+    const int folder = openFolder(path, false, nullptr);
+    if (folder < 0)
+        return {};
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return {};
+    }
+    QStringList names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.')
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(listing);
     return names;
 }
 

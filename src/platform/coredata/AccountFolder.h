@@ -35,11 +35,20 @@ public:
     // in this account's folder, wherever that now lies).
     bool writeFile(const QString& path, const QByteArray& bytes, QString* problem = nullptr,
         const std::function<bool()>& stillWanted = {});
+    // What came of a file put in place only where none lies yet.
+    enum class NewFile { Written, NameTaken, Failed };
+    // Writes the file whole as writeFile does (aside, synced, only while this folder is in
+    // place), but never over a file of that name: one already there is left as it is
+    // (NameTaken), and the file aside is removed.
+    NewFile writeNewFile(const QString& path, const QByteArray& bytes, QString* problem = nullptr);
     // The file's bytes; none when it is missing (`missing` set) or cannot be read.
     std::optional<QByteArray> readFile(const QString& path, bool* missing = nullptr) const;
     bool exists(const QString& path) const;
     // The names of the folders inside the folder (none when it is missing).
     QStringList folders(const QString& path) const;
+    // The names of everything inside the folder but hidden items, unsorted and without
+    // looking at each (none when it is missing).
+    QStringList names(const QString& path) const;
     bool removeFile(const QString& path);
     // Removes the file, or the folder with all it holds, from inside this folder: links met
     // on the way are removed, never followed. True once it is gone (or was never there); the
@@ -55,6 +64,11 @@ private:
     // `make`, the folders on the way are made.
     int openParent(const QString& path, bool make, QString* name, QString* problem) const;
     int openFolder(const QString& path, bool make, QString* problem) const;
+    // Writes the bytes whole and synced beside the path, under a hidden name, while this
+    // folder is in place: the open folder that holds it (-1 on failure, nothing left), with
+    // the path's name and the hidden one.
+    int writeAside(const QString& path, const QByteArray& bytes, QByteArray* target,
+        QByteArray* aside, QString* problem) const;
     bool holdsToken() const;
 
     int m_descriptor;

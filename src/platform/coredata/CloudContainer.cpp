@@ -178,6 +178,28 @@ bool writeFile(const QString& path, const QByteArray& bytes, const QVariant& tok
     return true;
 }
 
+AccountFolder::NewFile writeNewFile(
+    const QString& path, const QByteArray& bytes, const QVariant& token, QString* problem)
+{
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const bool inside = isInside(target, rootPath());
+    const auto folder = inside ? AccountFolder::open(token) : nullptr;
+    if (!folder) {
+        if (problem)
+            *problem = inside ? QStringLiteral("The cloud folder is away or another account's.")
+                              : QStringLiteral("The file is not inside the cloud folder.");
+        return AccountFolder::NewFile::Failed;
+    }
+    WriteHook hook;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_writeHook;
+    }
+    if (hook)
+        hook(path);
+    return folder->writeNewFile(target, bytes, problem);
+}
+
 bool removeFile(const QString& path, const QVariant& token)
 {
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());

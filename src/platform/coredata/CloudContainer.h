@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/coredata/AccountFolder.h"
 
 #include <QString>
 #include <QUrl>
@@ -55,6 +56,10 @@ bool makeFolder(const QString& path);
 // token is not looked at.
 bool writeFile(const QString& path, const QByteArray& bytes, const QVariant& token,
     QString* problem = nullptr, const std::function<bool()>& stillWanted = {});
+// Writes the file as writeFile does, but only where no file has its name yet: one there is
+// left as it is (NameTaken). Only inside the cloud folder; elsewhere it fails.
+AccountFolder::NewFile writeNewFile(const QString& path, const QByteArray& bytes,
+    const QVariant& token, QString* problem = nullptr);
 // Removes the file from inside the account's folder held open (see AccountFolder): a folder
 // that has taken its place loses nothing. False when the folder is away or another
 // account's, or the file could not be removed. Elsewhere, as QFile::remove.

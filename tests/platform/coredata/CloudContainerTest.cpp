@@ -464,6 +464,36 @@ TEST_F(CloudTest, FoldersAreMadeOnlyWhileTheCloudFolderHoldsTheAccountsToken)
     EXPECT_EQ(readFile(logs + "/B/file"), "mine");
 }
 
+TEST_F(CloudTest, ANewFileNeverTakesTheNameOfOneThere)
+{
+    using NewFile = cd::AccountFolder::NewFile;
+    const QVariant token = cd::CloudContainer::ubiquityIdentityToken();
+    const QString folder = cloudFolder() + "/net.solvane.kivotab/CloudLogs/S/peer";
+    ASSERT_TRUE(cd::CloudContainer::makeFolder(folder, token));
+    QString problem;
+    EXPECT_EQ(
+        cd::CloudContainer::writeNewFile(folder + "/1.json", "first", token), NewFile::Written);
+    EXPECT_EQ(cd::CloudContainer::writeNewFile(folder + "/1.json", "second", token, &problem),
+        NewFile::NameTaken);
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_EQ(readFile(folder + "/1.json"), "first");
+    EXPECT_EQ(everythingIn(folder), QStringList { "1.json" }) << "nothing is left aside";
+
+    // Nowhere but in the account's folder in its place.
+    const QString mine = cloudFolder() + ".mine";
+    ASSERT_TRUE(QDir().rename(cloudFolder(), mine));
+    makeAccountFolder(cloudFolder(), "OTHER-ACCOUNT");
+    QDir().mkpath(folder);
+    EXPECT_EQ(cd::CloudContainer::writeNewFile(folder + "/2.json", "mine", token), NewFile::Failed);
+    EXPECT_TRUE(everythingIn(folder).isEmpty());
+    EXPECT_EQ(
+        cd::CloudContainer::writeNewFile(testsupport::homePath() + "/outside.json", "mine", token),
+        NewFile::Failed);
+    EXPECT_FALSE(QFileInfo::exists(testsupport::homePath() + "/outside.json"));
+    EXPECT_EQ(
+        everythingIn(mine + "/net.solvane.kivotab/CloudLogs/S/peer"), QStringList { "1.json" });
+}
+
 namespace {
 
 // A store's content, as removals meet it: folders within folders, and a link out of it.
