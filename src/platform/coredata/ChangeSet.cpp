@@ -13,6 +13,8 @@ const QString PeerKey = QStringLiteral("peer");
 const QString SequenceKey = QStringLiteral("sequence");
 const QString TimeKey = QStringLiteral("time");
 const QString ChangesKey = QStringLiteral("changes");
+const QString MachineKey = QStringLiteral("machine");
+const QString RestatedKey = QStringLiteral("restated");
 const QString KindKey = QStringLiteral("kind");
 const QString EntityKey = QStringLiteral("entity");
 const QString ObjectKey = QStringLiteral("object");
@@ -54,8 +56,12 @@ QByteArray ChangeSet::toJson() const
             item.insert(ValuesKey, change.values);
         list.append(item);
     }
-    const QJsonObject root { { FormatKey, Format }, { PeerKey, peer }, { SequenceKey, sequence },
+    QJsonObject root { { FormatKey, Format }, { PeerKey, peer }, { SequenceKey, sequence },
         { TimeKey, time }, { ChangesKey, list } };
+    if (!machine.isEmpty())
+        root.insert(MachineKey, machine);
+    if (restated)
+        root.insert(RestatedKey, true);
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -77,6 +83,8 @@ std::optional<ChangeSet> ChangeSet::fromJson(const QByteArray& json, QString* pr
     set.peer = root.value(PeerKey).toString();
     set.sequence = root.value(SequenceKey).toInteger();
     set.time = root.value(TimeKey).toDouble();
+    set.machine = root.value(MachineKey).toString();
+    set.restated = root.value(RestatedKey).toBool();
     if (set.peer.isEmpty() || set.sequence <= 0 || !root.value(ChangesKey).isArray())
         return fail(QStringLiteral("no peer, sequence or changes"));
     for (const QJsonValue& value : root.value(ChangesKey).toArray()) {

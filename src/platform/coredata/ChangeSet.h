@@ -22,6 +22,12 @@ namespace platform::coredata {
 // last changed (its mtimestamp where it has one), or for a deletion the time of the
 // deletion; the later version wins when two peers change one object. Deletions carry no
 // values; inserts and updates carry every attribute.
+//
+// Optional members, which readers that do not know them pass over: "machine", the name of
+// the machine that saved the set (for the person told of sets that are missing), and
+// "restated": true, in the sets a replica sends when it goes on under a new peer id after
+// its history forked: they restate what it holds, so a change of theirs wins only over an
+// older version of its object, never a tie.
 struct ChangeSet {
     struct Change {
         enum class Kind { Insert, Update, Delete };
@@ -37,6 +43,8 @@ struct ChangeSet {
     QString peer;
     qint64 sequence = 0;
     double time = 0;
+    QString machine;
+    bool restated = false;
     QList<Change> changes;
 
     QByteArray toJson() const;
