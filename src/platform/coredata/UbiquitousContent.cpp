@@ -16,13 +16,16 @@
 #include "platform/coredata/StoredText.h"
 
 #include <QBitArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -35,6 +38,13 @@ namespace platform::coredata {
 const QString UbiquitousContent::InsertedObjectsKey = QStringLiteral("inserted");
 const QString UbiquitousContent::UpdatedObjectsKey = QStringLiteral("updated");
 const QString UbiquitousContent::DeletedObjectsKey = QStringLiteral("deleted");
+const QString UbiquitousContent::MissingChangesNotification
+    = QStringLiteral("KivoUbiquitousContentMissingChangesNotification");
+const QString UbiquitousContent::MissingPeerKey = QStringLiteral("peer");
+const QString UbiquitousContent::MissingMachineKey = QStringLiteral("machine");
+const QString UbiquitousContent::MissingSinceKey = QStringLiteral("since");
+const QString UbiquitousContent::MissingFirstKey = QStringLiteral("first");
+const QString UbiquitousContent::MissingPresentKey = QStringLiteral("present");
 
 struct UbiquitousContent::Tracked {
     QString entity;
@@ -45,11 +55,14 @@ struct UbiquitousContent::Tracked {
 
     // Whether a change of the object by `by` in its set `inSet` wins over this one: a peer's
     // later set over its earlier ones; between peers, the later version (the peer's name
-    // settles a tie alike everywhere).
-    bool isSupersededBy(double newVersion, const QString& by, qint64 inSet) const
+    // settles a tie alike everywhere). A restated change repeats what its replica held, and
+    // wins only over an older version.
+    bool isSupersededBy(double newVersion, const QString& by, qint64 inSet, bool restated) const
     {
         if (by == peer)
             return inSet > sequence;
+        if (restated)
+            return newVersion > version;
         return std::pair(newVersion, by) > std::pair(version, peer);
     }
 };
@@ -58,10 +71,14 @@ namespace {
 
 // What the replica keeps of its cloud side, beside the entities' tables: the object id of
 // each row (and of each deleted object, without a row), the last sequence applied of every
-// peer (this one's own: the last it gave out) and the change sets not yet in the cloud.
+// peer (this one's own: the last it gave out) and the change sets not yet in the cloud; the
+// last set it put in the cloud as each of its peer ids (its sequence and the SHA-256 of its
+// body), and the gaps in other peers' sets it has told of.
 const QByteArray ObjectsTable = "\"_ubiquity_objects\"";
 const QByteArray PeersTable = "\"_ubiquity_peers\"";
 const QByteArray OutboxTable = "\"_ubiquity_outbox\"";
+const QByteArray SentTable = "\"_ubiquity_sent\"";
+const QByteArray ToldTable = "\"_ubiquity_told\"";
 const QByteArray CreateTables
     = "CREATE TABLE IF NOT EXISTS \"_ubiquity_objects\" (\"object\" TEXT PRIMARY KEY, "
       "\"entity\" TEXT NOT NULL, \"key\" INTEGER, \"version\" REAL NOT NULL, "
@@ -71,7 +88,11 @@ const QByteArray CreateTables
       "CREATE TABLE IF NOT EXISTS \"_ubiquity_peers\" (\"peer\" TEXT PRIMARY KEY, "
       "\"sequence\" INTEGER NOT NULL); "
       "CREATE TABLE IF NOT EXISTS \"_ubiquity_outbox\" (\"sequence\" INTEGER PRIMARY KEY, "
-      "\"body\" BLOB NOT NULL)";
+      "\"body\" BLOB NOT NULL); "
+      "CREATE TABLE IF NOT EXISTS \"_ubiquity_sent\" (\"peer\" TEXT PRIMARY KEY, "
+      "\"sequence\" INTEGER NOT NULL, \"hash\" BLOB NOT NULL); "
+      "CREATE TABLE IF NOT EXISTS \"_ubiquity_told\" (\"peer\" TEXT NOT NULL, "
+      "\"sequence\" INTEGER NOT NULL, PRIMARY KEY (\"peer\", \"sequence\"))";
 
 // Metadata of a replica (the cloud keys are dropped by
 // PersistentStoreRemoveUbiquitousMetadataOption).
@@ -86,6 +107,8 @@ const QString BaselineKey = QStringLiteral("com.apple.coredata.ubiquity.baseline
 const QString TokenKey = QStringLiteral("com.apple.coredata.ubiquity.identityToken");
 
 const QString VersionAttribute = QStringLiteral("mtimestamp");
+// Left in a peer's set folder by a machine that misses one of its sets: the set's sequence.
+const QString MissingNoteName = QStringLiteral("MissingChangeSets");
 
 double now()
 {
@@ -95,6 +118,27 @@ double now()
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Named in the sets this machine writes, for whoever is told of some that are missing.
+QString machineName()
+{
+    return QSysInfo::machineHostName();
+}
+
+QByteArray digest(const QByteArray& body)
+{
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+}
+
+qint64 steadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
 }
 
 // A cached statement, reset when the caller is done with it.
@@ -527,6 +571,7 @@ bool UbiquitousContent::prepare(bool rebuild, Error* error)
             set.peer = m_peer;
             set.time = now();
             set.sequence = 1;
+            set.machine = machineName();
             for (const EntityDescription* entity : m_store->m_model->entities()) {
                 auto rows = m_store->fetch(*entity, Predicate(), {}, 0, true, error);
                 if (!rows)
@@ -561,7 +606,7 @@ bool UbiquitousContent::prepare(bool rebuild, Error* error)
     if (!m_store->commit(error))
         return fail();
     CloudContainer::makeFolder(peerFolder(m_peer), m_token);
-    flushOutbox();
+    sendWaiting();
     if (!loadApplied()) {
         report(error, m_store->sqliteError(QStringLiteral("The cloud peers could not be read")));
         return false;
@@ -614,8 +659,10 @@ void UbiquitousContent::runImport()
     if (!coordinator || m_closed)
         return;
     coordinator->lock();
-    if (!m_closed)
-        flushOutbox();
+    if (!m_closed) {
+        lookAtOwnHistory();
+        sendWaiting();
+    }
     coordinator->unlock();
     // The folders are read without the store's lock, which is taken only to apply what was
     // read: the application's fetches never wait for the cloud folder. A long history (a new
@@ -635,6 +682,12 @@ void UbiquitousContent::runImport()
     }
     if (m_closed)
         return;
+    if (!m_gaps.isEmpty()) {
+        coordinator->lock();
+        if (!m_closed)
+            tellGaps();
+        coordinator->unlock();
+    }
     if (m_watch)
         m_watch->setPaths(watchedPaths());
     if (imported.isEmpty())
@@ -800,6 +853,7 @@ bool UbiquitousContent::storeWillCommit(
     ChangeSet set;
     set.peer = m_peer;
     set.time = now();
+    set.machine = machineName();
     set.sequence = nextSequence(error);
     if (set.sequence <= 0)
         return false;
@@ -875,15 +929,22 @@ bool UbiquitousContent::sendQueued(const QString& peer)
         if (count.integerAt(0) == 0)
             return true;
     }
-    // What waits was saved by the peer the replica was, and goes from its folder alone.
+    // What waits was saved by the peer the replica was, and goes from its folder alone
+    // (or, when that peer's history forked, as what the replica restates).
     if (peer.isEmpty())
         return false;
     m_peer = peer;
-    return flushOutbox();
+    return sendWaiting();
 }
 
 bool UbiquitousContent::flushOutbox()
 {
+    // Nothing is sent before this peer's folder was found to hold its history alone.
+    if (m_checkedPeer.isEmpty() || m_checkedPeer != m_peer) {
+        if (m_watch)
+            importSoon();
+        return false;
+    }
     QList<std::pair<qint64, QByteArray>> waiting;
     {
         Use select(m_store->statement(
@@ -897,47 +958,467 @@ bool UbiquitousContent::flushOutbox()
     for (const auto& [sequence, body] : std::as_const(waiting)) {
         // In order: a set that cannot go holds back the later ones, so the other machines
         // never meet a gap that is not filled in the end.
-        if (!sendChangeSet(sequence, body))
+        const Sent sent = sendChangeSet(sequence, body);
+        if (sent == Sent::NameTaken) {
+            // Checked again, by the look, before anything more is sent.
+            m_checkedPeer.clear();
+            if (m_watch)
+                importSoon();
+        }
+        if (sent != Sent::Written || !recordSent(sequence, body, nullptr))
             return false;
-        Use remove(
-            m_store->statement("DELETE FROM " + OutboxTable + " WHERE \"sequence\" = ?", nullptr));
-        if (!remove)
-            return false;
-        remove.integer(1, sequence);
-        remove.step();
     }
     return true;
 }
 
-bool UbiquitousContent::sendChangeSet(qint64 sequence, const QByteArray& body)
+bool UbiquitousContent::recordSent(qint64 sequence, const QByteArray& body, Error* error)
+{
+    // Noted before the set leaves the outbox: a replica that ends between the two finds the
+    // set in the cloud as it wrote it, and sends nothing again.
+    {
+        Use upsert(m_store->statement("INSERT INTO " + SentTable
+                + " (\"peer\", \"sequence\", \"hash\") VALUES (?, ?, ?) ON CONFLICT (\"peer\") "
+                  "DO UPDATE SET \"sequence\" = excluded.\"sequence\", \"hash\" = "
+                  "excluded.\"hash\"",
+            error));
+        if (!upsert)
+            return false;
+        upsert.text(1, m_peer);
+        upsert.integer(2, sequence);
+        upsert.blob(3, digest(body));
+        const int rc = upsert.step();
+        if (rc != SQLITE_DONE) {
+            report(error,
+                m_store->sqliteError(QStringLiteral("The change set sent could not be noted"), rc));
+            return false;
+        }
+    }
+    m_lastSent = sequence;
+    Use remove(
+        m_store->statement("DELETE FROM " + OutboxTable + " WHERE \"sequence\" <= ?", error));
+    if (!remove)
+        return false;
+    remove.integer(1, sequence);
+    return remove.step() == SQLITE_DONE;
+}
+
+UbiquitousContent::Sent UbiquitousContent::sendChangeSet(qint64 sequence, const QByteArray& body)
 {
     const QString folder = peerFolder(m_peer);
     const QString path = QDir(folder).filePath(ChangeSet::fileName(sequence));
     QString problem;
     // Made and written inside the account's folder held open: nothing goes into a folder
     // that takes its place meanwhile. A set written as the folder changed hands lies whole in
-    // the account's own folder, and goes again under the same name.
-    if (!CloudContainer::makeFolder(folder, m_token))
+    // the account's own folder, and is found there as this replica wrote it next time.
+    if (!CloudContainer::makeFolder(folder, m_token)) {
         problem = QStringLiteral("the account's folder is not there");
-    else if (CloudContainer::writeFile(path, body, m_token, &problem))
-        return true;
+    } else {
+        switch (CloudContainer::writeNewFile(path, body, m_token, &problem)) {
+        case AccountFolder::NewFile::Written:
+            return Sent::Written;
+        case AccountFolder::NewFile::NameTaken: {
+            // This replica's own set, put there before it could note so, was sent.
+            const auto account = AccountFolder::open(m_token);
+            const auto there = account ? account->readFile(path) : std::nullopt;
+            if (there && *there == body)
+                return Sent::Written;
+            if (there) {
+                qWarning().noquote() << "A change set's name is taken by another machine's set "
+                                        "of the same peer, which is left as it is:"
+                                     << path;
+                return Sent::NameTaken;
+            }
+            problem = QStringLiteral("the set that has its name cannot be read");
+            break;
+        }
+        case AccountFolder::NewFile::Failed:
+            break;
+        }
+    }
     qWarning().noquote() << "A change set could not be written to the cloud, it stays queued:"
                          << path << problem;
+    return Sent::Failed;
+}
+
+bool UbiquitousContent::sendWaiting()
+{
+    // A name found taken is checked at once, and the replica goes on as a new peer.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ensureOwnHistory())
+            return false;
+        if (flushOutbox())
+            return true;
+        if (m_checkedPeer == m_peer)
+            return false;
+    }
     return false;
 }
 
-void UbiquitousContent::tellGap(const QString& peer, qint64 missing, qint64 later)
+QString UbiquitousContent::missingNotePath(const QString& peer) const
 {
-    const QString gap = peer + '/' + QString::number(missing);
-    if (m_toldGaps.contains(gap))
-        return;
-    m_toldGaps.insert(gap);
+    return QDir(peerFolder(peer)).filePath(MissingNoteName);
+}
+
+bool UbiquitousContent::ensureOwnHistory()
+{
+    if (!m_checkedPeer.isEmpty() && m_checkedPeer == m_peer)
+        return true;
+    const auto account = AccountFolder::open(m_token);
+    if (!account)
+        return false;
+    qint64 agreed = 0;
+    Error error;
+    switch (checkOwnHistory(*account, &agreed, &error)) {
+    case History::OutOfReach:
+        return false;
+    case History::Forked:
+        if (!fork(agreed, &error)) {
+            qWarning().noquote() << "The cloud store could not go on as a new peer:"
+                                 << error.localizedDescription();
+            return false;
+        }
+        break;
+    case History::Whole:
+        break;
+    }
+    m_checkedPeer = m_peer;
+    return true;
+}
+
+UbiquitousContent::History UbiquitousContent::checkOwnHistory(
+    const AccountFolder& account, qint64* agreed, Error* error)
+{
+    const QDir folder(peerFolder(m_peer));
+    const auto nameOf
+        = [&folder](qint64 sequence) { return folder.filePath(ChangeSet::fileName(sequence)); };
+    // What the replica noted sending as this peer; a replica from before it noted that has
+    // sent what it gave out and does not hold queued.
+    std::optional<qint64> sent;
+    QByteArray hash;
+    {
+        Use select(m_store->statement(
+            "SELECT \"sequence\", \"hash\" FROM " + SentTable + " WHERE \"peer\" = ?", error));
+        if (!select)
+            return History::OutOfReach;
+        select.text(1, m_peer);
+        if (select.step() == SQLITE_ROW) {
+            sent = select.integerAt(0);
+            hash = select.blobAt(1);
+        }
+    }
+    QList<std::pair<qint64, QByteArray>> waiting;
+    {
+        Use select(m_store->statement(
+            "SELECT \"sequence\", \"body\" FROM " + OutboxTable + " ORDER BY \"sequence\"", error));
+        if (!select)
+            return History::OutOfReach;
+        while (select.step() == SQLITE_ROW)
+            waiting.append({ select.integerAt(0), select.blobAt(1) });
+    }
+    if (!sent) {
+        const qint64 given = nextSequence(error) - 1;
+        if (given < 0)
+            return History::OutOfReach;
+        sent = waiting.isEmpty() ? given : waiting.first().first - 1;
+    }
+    const auto held = account.subfolder(folder.path());
+    // Something in the place of its folder, or the content gone: nothing is decided (nor
+    // sent) until that changes.
+    if (!held && (account.exists(folder.path()) || !account.exists(m_contentPath)))
+        return History::OutOfReach;
+    // Sets it wrote there before it could note so were sent.
+    for (const auto& [sequence, body] : std::as_const(waiting)) {
+        if (!held || sequence != *sent + 1)
+            break;
+        const auto there = held->readFile(nameOf(sequence));
+        if (!there || *there != body)
+            break;
+        if (!recordSent(sequence, body, error))
+            return History::OutOfReach;
+        sent = sequence;
+        hash = digest(body);
+    }
+    m_lastSent = *sent;
+    *agreed = *sent;
+
+    QString forked;
+    if (*sent > 0) {
+        bool missing = !held;
+        const auto last = held ? held->readFile(nameOf(*sent), &missing) : std::nullopt;
+        if (!last && !missing)
+            return History::OutOfReach; // looked at again next time
+        if (!last) {
+            // A copy of the folder that went on without its later sets: those it holds are
+            // taken as this replica's own.
+            forked = QStringLiteral("its set %1 is not there").arg(*sent);
+            *agreed = 0;
+            for (const QString& name : held ? held->names(folder.path()) : QStringList()) {
+                const auto sequence = ChangeSet::sequenceOfFileName(name);
+                if (sequence && *sequence < *sent)
+                    *agreed = std::max(*agreed, *sequence);
+            }
+        } else if (hash.isEmpty()) {
+            if (!recordSent(*sent, *last, error))
+                return History::OutOfReach;
+        } else if (digest(*last) != hash) {
+            forked = QStringLiteral("its set %1 there is another machine's").arg(*sent);
+            *agreed = *sent - 1;
+        } else if (*sent > 1 && !held->exists(nameOf(1))) {
+            forked = QStringLiteral("its first sets are gone");
+        }
+    }
+    if (forked.isEmpty() && held && held->exists(nameOf(*sent + 1)))
+        forked = QStringLiteral("another machine wrote its set %1").arg(*sent + 1);
+    if (forked.isEmpty() && held) {
+        // A machine that misses one of this peer's sets says so here.
+        const QString note = missingNotePath(m_peer);
+        if (const auto noted = held->readFile(note)) {
+            const qint64 gone = QString::fromLatin1(*noted).trimmed().toLongLong();
+            if (gone > 0 && gone <= *sent && !held->exists(nameOf(gone)))
+                forked = QStringLiteral("another machine misses its set %1").arg(gone);
+            else
+                held->removeFile(note); // the set is there by now
+        }
+    }
+    if (forked.isEmpty())
+        return History::Whole;
     qWarning().noquote() << QStringLiteral(
-        "Cloud peer %1: change set %2 is missing while its set %3 is there; its later sets "
-        "wait for it.")
-                                .arg(peer)
-                                .arg(missing)
-                                .arg(later);
+        "Cloud peer %1: %2. Its history forked (its replica restored or copied, or the cloud "
+        "folder a copy that went on without it).")
+                                .arg(m_peer, forked);
+    return History::Forked;
+}
+
+void UbiquitousContent::lookAtOwnHistory()
+{
+    if (m_checkedPeer.isEmpty() || m_checkedPeer != m_peer)
+        return;
+    // A folder away may come back as another copy of itself: it is checked again then.
+    const auto account = AccountFolder::open(m_token);
+    const QDir folder(peerFolder(m_peer));
+    const auto held = account ? account->subfolder(folder.path()) : nullptr;
+    const bool whole = held ? !held->exists(folder.filePath(ChangeSet::fileName(m_lastSent + 1)))
+            && (m_lastSent == 0 || held->exists(folder.filePath(ChangeSet::fileName(m_lastSent))))
+            && !held->exists(missingNotePath(m_peer))
+                            : account && m_lastSent == 0;
+    if (!whole)
+        m_checkedPeer.clear();
+}
+
+bool UbiquitousContent::fork(qint64 agreed, Error* error)
+{
+    const QString old = m_peer;
+    const QString peer = newId();
+    if (!m_store->begin(error))
+        return false;
+    auto fail = [this, &old] {
+        m_store->rollback();
+        m_peer = old;
+        return false;
+    };
+    const auto run = [this, error](const QByteArray& sql, const auto& bind) {
+        Use statement(m_store->statement(sql, error));
+        if (!statement)
+            return false;
+        bind(statement);
+        const int rc = statement.step();
+        if (rc != SQLITE_DONE)
+            report(error,
+                m_store->sqliteError(QStringLiteral("The cloud peer could not be changed"), rc));
+        return rc == SQLITE_DONE;
+    };
+    // The old id is another peer from now on, whose sets past those this replica wrote are
+    // taken in as any peer's. The changes made here that its folder does not hold as this
+    // replica's are the new peer's: the old id's sets and they are weighed by their
+    // versions, as two peers' changes are.
+    const bool kept = run("UPDATE " + PeersTable + " SET \"sequence\" = ? WHERE \"peer\" = ?",
+                          [&](Use& use) {
+                              use.integer(1, agreed);
+                              use.text(2, old);
+                          })
+        && run("INSERT INTO " + PeersTable + " (\"peer\", \"sequence\") VALUES (?, 0)",
+            [&](Use& use) { use.text(1, peer); })
+        && run("UPDATE " + ObjectsTable
+                + " SET \"peer\" = ?, \"sequence\" = 1 WHERE \"peer\" = ? AND \"sequence\" > ?",
+            [&](Use& use) {
+                use.text(1, peer);
+                use.text(2, old);
+                use.integer(3, agreed);
+            })
+        // What waited to be sent is in what is restated.
+        && exec("DELETE FROM " + OutboxTable, error);
+    if (!kept)
+        return fail();
+    m_peer = peer;
+    if (!restate(error))
+        return fail();
+    QVariantMap metadata = m_store->metadata();
+    metadata.insert(PeerKey, peer);
+    if (!m_store->writeMetadata(metadata, error) || !m_store->commit(error))
+        return fail();
+    m_lastSent = 0;
+    qWarning().noquote() << QStringLiteral(
+        "The cloud store goes on as peer %1, and restates what it holds; the sets of peer %2 "
+        "past its set %3 are taken in as another peer's.")
+                                .arg(peer, old)
+                                .arg(agreed);
+    CloudContainer::makeFolder(peerFolder(peer), m_token);
+    return loadApplied();
+}
+
+bool UbiquitousContent::restate(Error* error)
+{
+    ChangeSet set;
+    set.peer = m_peer;
+    set.sequence = 1;
+    set.time = now();
+    set.machine = machineName();
+    set.restated = true;
+    const auto queueSet = [&] {
+        if (set.changes.isEmpty())
+            return true;
+        if (!queue(set, error))
+            return false;
+        set.changes.clear();
+        ++set.sequence;
+        return true;
+    };
+    for (const EntityDescription* entity : m_store->m_model->entities()) {
+        const auto rows = m_store->fetch(*entity, Predicate(), {}, 0, true, error);
+        if (!rows)
+            return false;
+        QHash<qint64, size_t> rowOfKey;
+        rowOfKey.reserve(qsizetype(rows->size()));
+        for (size_t i = 0; i < rows->size(); ++i)
+            rowOfKey.insert((*rows)[i].key, i);
+        {
+            Use select(m_store->statement("SELECT \"object\", \"key\", \"version\" FROM "
+                    + ObjectsTable + " WHERE \"entity\" = ?",
+                error));
+            if (!select)
+                return false;
+            select.text(1, entity->name());
+            int rc = SQLITE_ROW;
+            while ((rc = select.step()) == SQLITE_ROW) {
+                ChangeSet::Change change;
+                change.entity = entity->name();
+                change.object = select.textAt(0);
+                change.version = select.realAt(2);
+                if (select.isNullAt(1)) {
+                    change.kind = ChangeSet::Change::Kind::Delete;
+                } else {
+                    const auto found = rowOfKey.constFind(select.integerAt(1));
+                    if (found == rowOfKey.cend())
+                        continue;
+                    change.kind = ChangeSet::Change::Kind::Update;
+                    change.values = encodedValues(entity->name(), (*rows)[*found].values);
+                    rowOfKey.erase(found);
+                }
+                set.changes.append(change);
+                if (set.changes.size() >= RestateBatch && !queueSet())
+                    return false;
+            }
+            if (rc != SQLITE_DONE) {
+                report(error,
+                    m_store->sqliteError(
+                        QStringLiteral("The cloud objects could not be read"), rc));
+                return false;
+            }
+        }
+        // A row the cloud never knew of is given its id now.
+        QList<qint64> untracked = rowOfKey.keys();
+        std::sort(untracked.begin(), untracked.end());
+        for (const qint64 key : std::as_const(untracked)) {
+            const PersistentStore::Row& row = (*rows)[rowOfKey.value(key)];
+            ChangeSet::Change change;
+            change.kind = ChangeSet::Change::Kind::Insert;
+            change.entity = entity->name();
+            change.object = newId();
+            change.version = versionOf(entity->name(), row.values, set.time);
+            change.values = encodedValues(entity->name(), row.values);
+            if (!track(
+                    change.object, change.entity, key, change.version, m_peer, set.sequence, error))
+                return false;
+            set.changes.append(change);
+            if (set.changes.size() >= RestateBatch && !queueSet())
+                return false;
+        }
+    }
+    return queueSet();
+}
+
+void UbiquitousContent::lookForGap(const AccountFolder& folder, const QString& peer, qint64 missing)
+{
+    const QString gapKey = peer + '/' + QString::number(missing);
+    if (m_gapsSeen.contains(gapKey))
+        return;
+    // Only a listing finds a later set past a gap of any width; it waits a minute after the
+    // last one of the peer's folder.
+    const qint64 at = steadyMs();
+    const auto listed = m_listedAt.constFind(peer);
+    if (listed != m_listedAt.cend() && at - *listed < GapListingIntervalMs)
+        return;
+    m_listedAt.insert(peer, at);
+    const QDir dir(peerFolder(peer));
+    qint64 present = 0;
+    for (const QString& name : folder.names(dir.path())) {
+        const auto sequence = ChangeSet::sequenceOfFileName(name);
+        if (sequence && *sequence > missing && (present == 0 || *sequence < present))
+            present = *sequence;
+    }
+    if (present == 0)
+        return;
+    m_gapsSeen.insert(gapKey);
+    Gap gap;
+    gap.peer = peer;
+    gap.missing = missing;
+    gap.present = present;
+    // Its machine as the later set names it, and when the last set applied here was saved.
+    if (const auto bytes = folder.readFile(dir.filePath(ChangeSet::fileName(present)))) {
+        if (const auto later = ChangeSet::fromJson(*bytes))
+            gap.machine = later->machine;
+    }
+    if (missing > 1) {
+        if (const auto bytes = folder.readFile(dir.filePath(ChangeSet::fileName(missing - 1)))) {
+            if (const auto last = ChangeSet::fromJson(*bytes))
+                gap.since = last->time;
+        }
+    }
+    m_gaps.append(gap);
+}
+
+void UbiquitousContent::tellGaps()
+{
+    for (const Gap& gap : std::exchange(m_gaps, {})) {
+        // Told once, whatever the openings between.
+        Use insert(m_store->statement("INSERT OR IGNORE INTO " + ToldTable
+                + " (\"peer\", \"sequence\") VALUES (?, ?) RETURNING 1",
+            nullptr));
+        if (!insert)
+            return;
+        insert.text(1, gap.peer);
+        insert.integer(2, gap.missing);
+        if (insert.step() != SQLITE_ROW)
+            continue;
+        const QString sets = gap.present == gap.missing + 1
+            ? QStringLiteral("change set %1 is missing").arg(gap.missing)
+            : QStringLiteral("change sets %1 to %2 are missing")
+                  .arg(gap.missing)
+                  .arg(gap.present - 1);
+        qWarning().noquote() << QStringLiteral(
+            "Cloud peer %1 (machine \"%2\"): %3 while its set %4 is there; its later sets wait "
+            "for them.")
+                                    .arg(gap.peer, gap.machine, sets)
+                                    .arg(gap.present);
+        // Its machine restates what it holds when it finds the set of its own gone.
+        CloudContainer::writeNewFile(
+            missingNotePath(gap.peer), QByteArray::number(gap.missing), m_token);
+        NotificationCenter::defaultCenter().post(MissingChangesNotification,
+            m_coordinator.lock().get(),
+            { { MissingPeerKey, gap.peer }, { MissingMachineKey, gap.machine },
+                { MissingSinceKey, gap.since }, { MissingFirstKey, gap.missing },
+                { MissingPresentKey, gap.present } });
+    }
 }
 
 void UbiquitousContent::reportImportFailure(
@@ -958,8 +1439,9 @@ void UbiquitousContent::importLocked(Imported& imported)
     for (;;) {
         const QList<ChangeSet> sets = readNewSets(ImportBatch);
         if (sets.isEmpty() || !applyLocked(sets, imported) || sets.size() < ImportBatch)
-            return;
+            break;
     }
+    tellGaps();
 }
 
 bool UbiquitousContent::loadApplied()
@@ -1008,12 +1490,7 @@ QList<ChangeSet> UbiquitousContent::readNewSets(int limit)
             if (missing) {
                 // A peer's sets apply in order, and not past a gap: a later set may build
                 // on the missing one, which the cloud has yet to bring.
-                for (qint64 later = next + 1; later <= next + GapProbe; ++later) {
-                    if (held->exists(folder.filePath(ChangeSet::fileName(later)))) {
-                        tellGap(peer, next, later);
-                        break;
-                    }
-                }
+                lookForGap(*held, peer, next);
                 break;
             }
             QString problem = QStringLiteral("the file could not be read");
@@ -1171,7 +1648,8 @@ bool UbiquitousContent::apply(const ChangeSet& set, Imported& imported, Error* e
         std::optional<Tracked> known;
         if (!tracked(change.object, &known, error))
             return false;
-        const bool newer = !known || known->isSupersededBy(change.version, set.peer, set.sequence);
+        const bool newer
+            = !known || known->isSupersededBy(change.version, set.peer, set.sequence, set.restated);
         if (!newer)
             continue;
         if (change.kind == ChangeSet::Change::Kind::Delete) {

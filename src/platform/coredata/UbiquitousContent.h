@@ -4,6 +4,7 @@
 #include "platform/coredata/ObjectID.h"
 #include "platform/coredata/StoreSaveHook.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -24,6 +25,7 @@ class SerialQueue;
 
 namespace platform::coredata {
 
+class AccountFolder;
 struct ChangeSet;
 class FolderWatch;
 class PersistentStore;
@@ -54,6 +56,24 @@ class PersistentStoreCoordinator;
 // with the token still in place; otherwise it stays queued and is written again, under
 // the same name, when the account's folder is back. A replica built for one account is
 // never opened in another's folder.
+//
+// A replica is a file, and files are copied and restored: a peer's history must stay its
+// own. A change set is put in place only under a name no file has yet, and the replica
+// records the last set it sent (its sequence and a hash of its body). Before it sends
+// anything, at its opening or at the first look that finds the account's folder in place,
+// and whenever a name it writes is taken, it checks its peer folder against that record:
+// the set is there as it wrote it, the peer's first set is there, no set lies past it, and
+// no other machine has noted one of its sets missing. When they disagree (its home was
+// restored from a backup or copied to another machine, or the folder is a copy that went on
+// without it), the replica goes on as a new peer: it keeps its rows, takes in the old peer's
+// sets past those it wrote as any other peer's, and restates everything it holds, by object
+// id, as the new peer's first sets (ChangeSet::restated). A look looks at three names more.
+//
+// A peer whose next set is missing while a later one is there (a gap of any width, found by
+// listing its folder at most once a minute while its next set is missing) waits for it,
+// since its later sets may build on it; this is told once (MissingChangesNotification, and
+// the log names the sets), and noted in that peer's folder for its machine, which restates
+// what it holds when the note names a set of its own that is gone.
 class UbiquitousContent final : public StoreSaveHook,
                                 public std::enable_shared_from_this<UbiquitousContent> {
 public:
@@ -63,6 +83,16 @@ public:
     static const QString InsertedObjectsKey; // "inserted"
     static const QString UpdatedObjectsKey; // "updated"
     static const QString DeletedObjectsKey; // "deleted"
+
+    // Posted once for each gap met in another peer's change sets (object: the coordinator),
+    // with the keys below.
+    static const QString MissingChangesNotification;
+    static const QString MissingPeerKey; // "peer": the peer's id
+    static const QString MissingMachineKey; // "machine": its machine's name; empty if unknown
+    // "since": the Unix time of the last of its sets applied here; 0 when none was.
+    static const QString MissingSinceKey;
+    static const QString MissingFirstKey; // "first": the first set missing
+    static const QString MissingPresentKey; // "present": the first set past it that is there
 
     static bool isUbiquitous(const QVariantMap& options);
     // The folder of the content the options name; empty without a cloud account.
@@ -120,11 +150,49 @@ private:
     static QVariant accountToken(const QVariantMap& options);
     // Whether the replica's metadata names another account than the token's.
     static bool belongsToAnotherAccount(const QVariantMap& metadata, const QVariant& token);
-    // Writes one change set whole into this peer's folder of the account; false when it is
-    // not there whole with the account's token in place afterwards.
-    bool sendChangeSet(qint64 sequence, const QByteArray& body);
-    // Tells, once for each, of a peer whose later sets wait for a missing one.
-    void tellGap(const QString& peer, qint64 missing, qint64 later);
+    enum class Sent { Written, Failed, NameTaken };
+    // Writes one change set whole into this peer's folder of the account, under a name no
+    // file has: Written once it lies there (or lay there already, as this replica wrote
+    // it) with the account's token in place afterwards; NameTaken when another set has the
+    // name (the history forked).
+    Sent sendChangeSet(qint64 sequence, const QByteArray& body);
+
+    // --- This peer's own history (the coordinator's lock held).
+    enum class History { Whole, Forked, OutOfReach };
+    // Checks this peer's folder against what the replica recorded sending (taking sets of
+    // the outbox found there as it wrote them as sent). Forked, with the last set that the
+    // folder holds as this replica wrote it in `agreed`, when another machine's history
+    // shares the peer id.
+    History checkOwnHistory(const AccountFolder& account, qint64* agreed, Error* error);
+    // True once this peer's folder is known to hold its history alone, forking first when it
+    // does not; false while the account's folder is not there to look at.
+    bool ensureOwnHistory();
+    // Goes on as a new peer: see the class comment. `agreed`: the old peer's last set
+    // that is this replica's own.
+    bool fork(qint64 agreed, Error* error);
+    // Queues what the replica holds, every object by its id, as the new peer's first sets.
+    bool restate(Error* error);
+    // A look's test of its own folder: its next name or a note there sends it to be checked.
+    void lookAtOwnHistory();
+    // Checks the history if need be and sends what waits; true once nothing waits.
+    bool sendWaiting();
+    bool recordSent(qint64 sequence, const QByteArray& body, Error* error);
+    QString missingNotePath(const QString& peer) const;
+
+    // --- Gaps in another peer's sets.
+    struct Gap {
+        QString peer;
+        qint64 missing = 0;
+        qint64 present = 0;
+        QString machine;
+        double since = 0;
+    };
+    // Lists the folder of a peer whose next set is missing, at most once a minute, for a
+    // later set (the import queue).
+    void lookForGap(const AccountFolder& folder, const QString& peer, qint64 missing);
+    // Tells of the gaps found and not told yet, and leaves a note for their peers (the
+    // coordinator's lock held).
+    void tellGaps();
 
     bool prepare(bool rebuild, Error* error);
     // The change sets waiting in a replica file, read aside; none when it cannot be read.
@@ -184,13 +252,21 @@ private:
     // Sets applied in one transaction at most, so that the application's fetches get the
     // store between them while a long history is caught up with.
     static constexpr int ImportBatch = 500;
-    // How many sets past a missing one are looked for, to tell of the gap.
-    static constexpr int GapProbe = 16;
+    // How long at least between two listings of a peer's folder while its next set is missing.
+    static constexpr qint64 GapListingIntervalMs = 60000;
+    // Changes in each set a fork restates, so that no set is huge.
+    static constexpr int RestateBatch = 2000;
     std::mutex m_appliedMutex;
     QMap<QString, qint64> m_applied; // the last set applied of each peer, as the replica has it
     // The import's own (the import queue, or the opening before it starts).
     QSet<QString> m_reported; // damaged change sets already reported
-    QSet<QString> m_toldGaps; // missing change sets already told
+    QHash<QString, qint64> m_listedAt; // when each peer's folder was last listed (steady ms)
+    QList<Gap> m_gaps; // found, to be told
+    QSet<QString> m_gapsSeen; // found already, by this replica's opening
+    // Under the coordinator's lock: the peer whose folder was found to hold its history
+    // alone, and the last set this replica sent as it.
+    QString m_checkedPeer;
+    qint64 m_lastSent = 0;
 };
 
 } // namespace platform::coredata

@@ -87,6 +87,11 @@ struct Peer {
         return object ? object->value("name").toString() : QString();
     }
 
+    std::shared_ptr<cd::UbiquitousContent> content() const
+    {
+        return cd::UbiquitousContent::contentOf(*store);
+    }
+
     int count(const QString& entity = QStringLiteral("Database"))
     {
         return int(context->countForFetchRequest(cd::FetchRequest(entity)).value_or(-1));
@@ -141,6 +146,24 @@ inline QStringList changeSetFiles(
     }
     files.sort();
     return files;
+}
+
+// The peers that have a folder in the content.
+inline QStringList peersIn(const QString& root, const QString& content = QStringLiteral("S1"))
+{
+    return QDir(root + "/net.solvane.kivotab/CloudLogs/" + content)
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The ids the peer holds, in order: "D1 D2".
+inline std::string databaseIds(Peer& peer)
+{
+    cd::FetchRequest request("Database");
+    request.setSortDescriptors({ { "id", true } });
+    QStringList ids;
+    for (auto* object : peer.context->executeFetchRequest(request))
+        ids << object->value("id").toString();
+    return ids.join(' ').toStdString();
 }
 
 inline QList<cd::ObjectID> idsIn(const QVariantMap& info, const QString& key)

@@ -40,13 +40,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.commit());
 }
 
-// The peers that have a folder in the content.
-QStringList peersIn(const QString& root, const QString& content = QStringLiteral("S1"))
-{
-    return QDir(root + "/net.solvane.kivotab/CloudLogs/" + content)
-        .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-}
-
 // Peer A saves D1, then D2 while its folder in the cloud cannot be written (a file stands
 // in its place): D2 waits in its replica. The folder is `blocked`.
 void saveWithThePeersFolderBlocked(QString* blocked)
@@ -468,17 +461,6 @@ TEST_F(CloudTest, ARebuildWaitsForTheAccountsFolderAndSendsWhatWaitedFirst)
 }
 
 namespace {
-
-// The ids the peer holds, in order: "D1 D2".
-std::string databaseIds(Peer& peer)
-{
-    cd::FetchRequest request("Database");
-    request.setSortDescriptors({ { "id", true } });
-    QStringList ids;
-    for (auto* object : peer.context->executeFetchRequest(request))
-        ids << object->value("id").toString();
-    return ids.join(' ').toStdString();
-}
 
 // Two peers of one account; the account's folder comes back at another path, moved or
 // copied there, while one of them has a save waiting to be sent.
