@@ -13,6 +13,7 @@
 #include "platform/coredata/ManagedObject.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/coredata/UbiquitousKeyValueStore.h"
+#include "platform/coredata/UbiquitousContent.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -36,6 +37,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -69,6 +71,13 @@ const QString AppDelegate::UnsavedChangesFile = QStringLiteral("Unsaved changes 
 const QString AppDelegate::UnsavedChangesKept
     = QStringLiteral("The changes could not be saved before the store changed. They were kept "
                      "in \u201c%1\u201d in the Documents folder.");
+const QString AppDelegate::MissingChangesMessage
+    = QStringLiteral("Changes saved on %1%2 have not reached this machine: some of them are "
+                     "missing from the cloud folder. Everything else is up to date. Opening "
+                     "Kivotab on that machine sends them again.");
+const QString AppDelegate::MissingChangesSince = QStringLiteral(" since %1");
+const QString AppDelegate::MissingChangesMachine = QStringLiteral("\u201c%1\u201d");
+const QString AppDelegate::MissingChangesUnknownMachine = QStringLiteral("another machine");
 const QString AppDelegate::UnsavedChangesLost
     = QStringLiteral("The changes could not be saved before the store changed, and could not "
                      "be kept in the Documents folder either.");
@@ -269,6 +278,8 @@ void AppDelegate::observeStore()
         [this](const platform::Notification& note) { reloadFetchedResults(note); });
     m_observers << center.addObserver(CloudStoreManager::StoreDidImportChangesNotification, sender,
         [this](const platform::Notification& note) { reloadFetchedResults(note); });
+    m_observers << center.addObserver(CloudStoreManager::StoreMissesChangesNotification, sender,
+        [this](const platform::Notification& note) { tellMissingChanges(note); });
 }
 
 void AppDelegate::waitForStore()
@@ -646,6 +657,22 @@ void AppDelegate::resetFetchedResults(const platform::Notification&)
 void AppDelegate::reloadFetchedResults(const platform::Notification&)
 {
     tellScreens(true);
+}
+
+void AppDelegate::tellMissingChanges(const platform::Notification& notification)
+{
+    const QVariantMap& info = notification.userInfo;
+    const QString machine = info.value(cd::UbiquitousContent::MissingMachineKey).toString();
+    const double since = info.value(cd::UbiquitousContent::MissingSinceKey).toDouble();
+    const QString when = since > 0
+        ? MissingChangesSince.arg(QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(qint64(since * 1000)), QLocale::ShortFormat))
+        : QString();
+    MessageHelper::ShowMessage(
+        MissingChangesMessage.arg(
+            machine.isEmpty() ? MissingChangesUnknownMachine : MissingChangesMachine.arg(machine),
+            when),
+        false);
 }
 
 void AppDelegate::tellScreens(bool loaded)

@@ -132,6 +132,9 @@ public:
     // each in its own main-queue call, bottom to top.
     void resetFetchedResults(const platform::Notification& notification);
     void reloadFetchedResults(const platform::Notification& notification);
+    // Another machine's changes wait for some that are missing from the cloud folder: says
+    // so, naming the machine and since when.
+    void tellMissingChanges(const platform::Notification& notification);
 
     // --- Alerts
     void alertViewClickedButtonAtIndex(platform::ui::AlertView* alert, int buttonIndex) override;
@@ -170,6 +173,11 @@ public:
     static const QString AlreadyRunningMessage;
     // The cloud key-value file stays unreadable: its changes wait on this computer.
     static const QString CloudSettingsUnreadableMessage;
+    // Changes of another machine that wait for some missing from the cloud folder.
+    static const QString MissingChangesMessage; // "Changes saved on %1%2 have not reached..."
+    static const QString MissingChangesSince; // " since %1"
+    static const QString MissingChangesMachine; // "“%1”"
+    static const QString MissingChangesUnknownMachine; // "another machine"
 
 signals:
     // Start-up is over: the first screen may be shown.

@@ -42,6 +42,8 @@ const QString CloudStoreManager::StoreDidChangeNotification
     = QStringLiteral("CSMStoreDidChangeNotification");
 const QString CloudStoreManager::StoreDidImportChangesNotification
     = QStringLiteral("CSMStoreDidImportChangesNotification");
+const QString CloudStoreManager::StoreMissesChangesNotification
+    = QStringLiteral("CSMStoreMissesChangesNotification");
 const QString CloudStoreManager::DidDetectCorruptionNotification
     = QStringLiteral("CloudManagedStoreDidDetectCorruptionNotification");
 const QString CloudStoreManager::StoreURLsErrorKey = QStringLiteral("CSMStoreURLsErrorKey");
@@ -681,6 +683,8 @@ std::shared_ptr<CloudStoreManager::Coordinator> CloudStoreManager::persistentSto
     const void* sender = m_coordinator.get();
     m_coordinatorObservers << center.addObserver(cd::DidImportUbiquitousContentChangesNotification,
         sender, observer(&CloudStoreManager::didImportChanges));
+    m_coordinatorObservers << center.addObserver(cd::UbiquitousContent::MissingChangesNotification,
+        sender, observer(&CloudStoreManager::didFindMissingChanges));
     m_coordinatorObservers << center.addObserver(
         cd::StoresWillChangeNotification, sender, observer(&CloudStoreManager::storesWillChange));
     m_coordinatorObservers << center.addObserver(
@@ -2604,6 +2608,22 @@ void CloudStoreManager::didImportChanges(const Notification& notification)
     // to go. The screens hear of the import once it is merged.
     platform::dispatch::asyncMain([lifetime = m_lifetime, notification] {
         lifetime->call([&](CloudStoreManager& self) { self.mergeImport(notification); });
+    });
+}
+
+void CloudStoreManager::didFindMissingChanges(const Notification& notification)
+{
+    const QVariantMap& info = notification.userInfo;
+    log(QStringLiteral("Changes of machine \"%1\" (cloud peer %2) wait for its change sets "
+                       "%3 to %4, which are missing.")
+            .arg(info.value(cd::UbiquitousContent::MissingMachineKey).toString(),
+                info.value(cd::UbiquitousContent::MissingPeerKey).toString())
+            .arg(info.value(cd::UbiquitousContent::MissingFirstKey).toLongLong())
+            .arg(info.value(cd::UbiquitousContent::MissingPresentKey).toLongLong() - 1));
+    platform::dispatch::asyncMain([lifetime = m_lifetime, info] {
+        lifetime->call([&](CloudStoreManager& self) {
+            NotificationCenter::defaultCenter().post(StoreMissesChangesNotification, &self, info);
+        });
     });
 }
 

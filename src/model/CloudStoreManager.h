@@ -78,6 +78,9 @@ public:
     static const QString StoreDidChangeNotification; // "CSMStoreDidChangeNotification"
     static const QString
         StoreDidImportChangesNotification; // "CSMStoreDidImportChangesNotification"
+    // Posted on the main queue, once for each gap met in another machine's cloud changes
+    // (object: the manager; user info: UbiquitousContent's Missing...Key values).
+    static const QString StoreMissesChangesNotification; // "CSMStoreMissesChangesNotification"
     // Posted by the error detection; user info NSUnderlyingError and StoreURLsErrorKey.
     static const QString
         DidDetectCorruptionNotification; // "CloudManagedStoreDidDetectCorruptionNotification"
@@ -279,6 +282,9 @@ public:
     void applicationDidBecomeActive(const platform::Notification& notification);
     void cloudStoreManagerDidDetectCorruption(const platform::Notification& notification);
     void didImportChanges(const platform::Notification& notification);
+    // Another machine's changes wait for some of its sets that are missing: logged, then
+    // told to the application.
+    void didFindMissingChanges(const platform::Notification& notification);
     void storesWillChange(const platform::Notification& notification);
     void storesDidChange(const platform::Notification& notification);
 

@@ -1,3 +1,4 @@
+#include "CloudPeerMachine.h"
 #include "CloudStoreFixture.h"
 
 #include "model/AppDelegate.h"
@@ -21,17 +22,6 @@
 using namespace cloudstoretest;
 
 namespace {
-
-// The other machine: a second application with its own home and the same cloud folder,
-// run as a child of the test. It follows commands read line by line from its input and
-// answers on its output:
-//   insert|update <id> <name> <mtime>  -> "done <id>"
-//   delete <id>                        -> "done <id>"
-//   wait <id> <name>                   -> "seen <id> <name> <imports so far>" once it has it
-//                                         and an import has been announced
-//   gone <id>                          -> "gone <id>" once it has no such object
-//   quit
-constexpr char PeerHomeVariable[] = "KIVOTAB_PEER_HOME";
 
 class CommandReader {
 public:
@@ -73,59 +63,20 @@ cd::ManagedObject* findDatabase(cd::ManagedObjectContext& context, const QString
 }
 
 // The parent's end of the conversation.
-class Peer {
-public:
+struct Peer : CloudPeerMachine {
     explicit Peer(const QString& home)
+        : CloudPeerMachine(home, cloudFolder())
     {
-        m_process.setEnvironment(PeerHomeVariable, home);
-        m_process.setEnvironment("KIVOTAB_CLOUD", cloudFolder());
-        m_started = m_process.startTests("CloudPeerChild.FollowsCommands");
     }
-    bool started() const { return m_started; }
-    void send(const QString& command) { m_process.write((command + '\n').toUtf8()); }
-    // The first line of output that starts with `prefix`, of what came since the last one
-    // found.
-    QString expect(const QString& prefix, int timeoutMs = 30000)
-    {
-        QString found;
-        testsupport::waitUntil(
-            [&] {
-                const QByteArray& output = m_process.standardOutput();
-                const QStringList lines = QString::fromUtf8(output.mid(m_read)).split('\n');
-                for (const QString& line : lines) {
-                    if (line.startsWith(prefix)) {
-                        found = line;
-                        m_read = output.size();
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return found;
-    }
-    bool quit()
-    {
-        send("quit");
-        m_process.closeInput();
-        return m_process.waitForExit(30000) && m_process.exited() && m_process.exitCode() == 0;
-    }
-    // How it ended, if it has, and all it printed.
-    std::string report() { return m_process.report(); }
-
-private:
-    testsupport::ChildProcess m_process;
-    qsizetype m_read = 0;
-    bool m_started = false;
 };
 
 } // namespace
 
 TEST(CloudPeerChild, FollowsCommands)
 {
-    const QByteArray home = qgetenv(PeerHomeVariable);
+    const QByteArray home = qgetenv(CloudPeerMachine::HomeVariable);
     if (home.isEmpty())
-        GTEST_SKIP() << "the other machine of TwoMachinesSharingTheCloudFolderSeeEachOthersSaves";
+        GTEST_SKIP() << "the other machine of the tests that start it";
     qputenv("KIVOTAB_HOME", home);
     platform::UserDefaults::standard().reload();
     cd::CloudContainer::setPollInterval(40);
@@ -178,6 +129,32 @@ TEST(CloudPeerChild, FollowsCommands)
                     say(QStringLiteral("seen %1 %2 %3")
                             .arg(words.value(1), words.value(2))
                             .arg(imports));
+                else
+                    later << command;
+            } else if (verb == "insertMany") {
+                for (int i = 1; i <= words.value(2).toInt(); ++i) {
+                    auto* object = context->insertNewObject("Database");
+                    object->setValue(
+                        "id", words.value(1) + QString("%1").arg(i, 3, 10, QChar('0')));
+                    object->setValue("name", "Name");
+                    object->setValue(
+                        "mtimestamp", double(QDateTime::currentMSecsSinceEpoch()) / 1000);
+                    ASSERT_TRUE(context->save());
+                }
+                say("done " + words.value(1));
+            } else if (verb == "count") {
+                cd::FetchRequest request("Database");
+                QSet<QString> ids;
+                int found = 0;
+                for (auto* object : context->executeFetchRequest(request)) {
+                    const QString id = object->value("id").toString();
+                    if (id.startsWith(words.value(1))) {
+                        ids.insert(id);
+                        ++found;
+                    }
+                }
+                if (found == words.value(2).toInt() && ids.size() == found)
+                    say(QStringLiteral("counted %1 %2").arg(words.value(1)).arg(found));
                 else
                     later << command;
             } else if (verb == "gone") {
