@@ -6,6 +6,9 @@
 //   not be held while the folders are read);
 // - a new machine catching up on the whole history (once; it should grow linearly, so
 //   it is also timed for half the history).
+// And a replica of 100,000 rows whose history forked (its home restored or copied): the
+// look that finds it and restates every row as a new peer's, against the save that first
+// sent those rows (goal: at most twice as long).
 #include "model/ModelRegistry.h"
 #include "platform/Folders.h"
 #include "platform/coredata/ChangeSet.h"
@@ -199,6 +202,67 @@ void BM_LongHistory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LongHistory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ForkRestatesTheStore(benchmark::State& state)
+{
+    QTemporaryDir home;
+    qputenv("KIVOTAB_HOME", home.path().toUtf8());
+    qputenv("KIVOTAB_CLOUD", (home.path() + "/cloud").toUtf8());
+    QDir().mkpath(home.path() + "/cloud");
+    cd::CloudContainer::setPollInterval(0);
+    cd::CloudContainer::signIn();
+    ModelRegistry::registerClasses();
+    const auto model
+        = cd::ManagedObjectModel::fromFile(platform::Folders::resourcePath("Kivotab", "momd"));
+    const int rows = benchsupport::rowCount();
+
+    for (auto _ : state) {
+        Machine machine(model, QStringLiteral("Fork"), QStringLiteral("Fork.sqlite"));
+        machine.content_->importNow();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < rows; ++i) {
+            auto* object = machine.context->insertNewObject(QStringLiteral("Database"));
+            object->setValue(QStringLiteral("id"), QStringLiteral("D%1").arg(i));
+            object->setValue(QStringLiteral("name"), QStringLiteral("Database %1").arg(i));
+            object->setValue(QStringLiteral("descr"), QStringLiteral("Rows of the year %1").arg(i));
+            object->setValue(QStringLiteral("mtimestamp"), 1600000000.0 + i);
+        }
+        if (!machine.context->save())
+            qFatal("The rows could not be saved");
+        const double save = secondsSince(timer);
+        machine.context->reset();
+
+        // Another copy of the replica wrote the peer's next set.
+        const QString peerSets
+            = QDir(cd::CloudContainer::rootPath())
+                  .filePath(QStringLiteral("%1/CloudLogs/Fork/%2/Fork")
+                                .arg(cd::CloudContainer::defaultContainerIdentifier(),
+                                    machine.content_->peer()));
+        cd::ChangeSet theirs;
+        theirs.peer = machine.content_->peer();
+        theirs.sequence = 2;
+        theirs.time = 1700000000;
+        QSaveFile file(QDir(peerSets).filePath(cd::ChangeSet::fileName(2)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(theirs.toJson()) < 0 || !file.commit())
+            qFatal("The other copy's set could not be written");
+        const QString before = machine.content_->peer();
+        timer.restart();
+        machine.content_->importNow();
+        const double fork = secondsSince(timer);
+        if (machine.content_->peer() == before)
+            qFatal("The replica did not go on as a new peer");
+
+        state.SetIterationTime(fork);
+        state.counters["fork_restate_s"] = fork;
+        state.counters["full_save_s"] = save;
+        state.counters["fork_ratio"] = fork / save;
+        std::printf("a fork restating %d rows: %.2f s, their first save %.2f s: ratio %.2f "
+                    "(goal <= 2)\n",
+            rows, fork, save, fork / save);
+    }
+}
+BENCHMARK(BM_ForkRestatesTheStore)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
