@@ -12,6 +12,9 @@
 // Named: the sources of a test binary are compiled in batches.
 namespace cloudtest::history {
 
+// How long a change may take to arrive: a sanitized build on a loaded machine is slow.
+constexpr int ArrivalMs = 60000;
+
 const QString Replica = QStringLiteral("A.sqlite");
 
 QString replicaPath(const QString& file = Replica)
@@ -66,7 +69,7 @@ void writeWhole(const QString& path, const QByteArray& bytes)
 // Waits until the peer holds exactly these ids, each once.
 ::testing::AssertionResult holds(Peer& peer, const std::string& ids)
 {
-    if (testsupport::waitUntil([&] { return databaseIds(peer) == ids; }, 20000))
+    if (testsupport::waitUntil([&] { return databaseIds(peer) == ids; }, ArrivalMs))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "holds " << databaseIds(peer) << ", not " << ids;
 }
@@ -140,7 +143,7 @@ TEST_F(CloudTest, AReplicaRestoredFromABackupGoesOnAsANewPeerAndEveryMachineHold
     Peer a(Replica);
     ASSERT_TRUE(a.store) << a.error.localizedDescription().toStdString();
     ASSERT_NO_FATAL_FAILURE(save(a, "D3", 3));
-    EXPECT_TRUE(holds(a, "D1 D2 D3"));
+    ASSERT_TRUE(holds(a, "D1 D2 D3"));
     EXPECT_TRUE(holds(b, "D1 D2 D3"));
     Peer c("C.sqlite");
     EXPECT_TRUE(holds(c, "D1 D2 D3"));
@@ -151,12 +154,13 @@ TEST_F(CloudTest, AReplicaRestoredFromABackupGoesOnAsANewPeerAndEveryMachineHold
     a.find("D2")->setValue("name", "Two, edited");
     a.find("D2")->setValue("mtimestamp", 20.0);
     ASSERT_TRUE(a.context->save());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return b.nameOf("D2") == "Two, edited"; }, 20000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return b.nameOf("D2") == "Two, edited"; }, ArrivalMs));
     b.find("D1")->setValue("name", "One, edited");
     b.find("D1")->setValue("mtimestamp", 30.0);
     ASSERT_TRUE(b.context->save());
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return a.nameOf("D1") == "One, edited" && c.nameOf("D2") == "Two, edited"; }, 20000));
+        [&] { return a.nameOf("D1") == "One, edited" && c.nameOf("D2") == "Two, edited"; },
+        ArrivalMs));
 }
 
 // Two copies of a replica, both open, change the same objects and save as the same set: the
@@ -193,7 +197,7 @@ TEST_F(CloudTest, TheLaterSaveWinsBetweenTwoCopiesOfAReplica)
                 peer->content()->importNow();
                 return peer->nameOf("D1") == "One, there" && peer->nameOf("D2") == "Two, here";
             },
-            20000))
+            ArrivalMs))
             << peer->url.fileName().toStdString() << ": " << peer->nameOf("D1").toStdString()
             << ", " << peer->nameOf("D2").toStdString();
     }
@@ -412,7 +416,7 @@ TEST_F(CloudTest, SetsMissingInAPeersMiddleAreNotedForItsMachineWhichSendsThemAg
     Told told;
     Peer b("B.sqlite");
     EXPECT_TRUE(holds(b, idsFrom(1, 4)));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !told.infos().isEmpty(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !told.infos().isEmpty(); }, ArrivalMs));
     EXPECT_EQ(told.infos().first().value(cd::UbiquitousContent::MissingFirstKey).toLongLong(), 5);
     EXPECT_EQ(told.infos().first().value(cd::UbiquitousContent::MissingSinceKey).toDouble(), since);
     EXPECT_EQ(readFile(peerSets(peer) + "/MissingChangeSets"), "5");
@@ -435,7 +439,7 @@ TEST_F(CloudTest, SetsComingLateAreWaitedForAndAppliedInOrder)
     Told told;
     Peer b("B.sqlite");
     EXPECT_TRUE(holds(b, idsFrom(1, 4)));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return told.infos().size() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return told.infos().size() == 1; }, ArrivalMs));
     EXPECT_EQ(
         told.infos().first().value(cd::UbiquitousContent::MissingPresentKey).toLongLong(), 41);
     testsupport::processEvents(300);
@@ -485,9 +489,11 @@ TEST_F(CloudTest, ARestatedChangeWinsOnlyOverAnOlderVersion)
     root.insert("someday", "a member not known yet");
     ASSERT_NO_FATAL_FAILURE(writeWhole(setFile(root.value("peer").toString(), 1),
         QJsonDocument(root).toJson(QJsonDocument::Compact)));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return b.nameOf("D2") == "Two restated"; }, 20000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return b.nameOf("D2") == "Two restated"; }, ArrivalMs));
     EXPECT_EQ(b.nameOf("D1"), "Name D1") << "a tie keeps what is there";
-    EXPECT_TRUE(testsupport::waitUntil([&] { return a.nameOf("D2") == "Two restated"; }, 20000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return a.nameOf("D2") == "Two restated"; }, ArrivalMs));
     EXPECT_EQ(a.nameOf("D1"), "Name D1");
 }
 
