@@ -157,22 +157,44 @@ std::unique_ptr<AccountFolder> AccountFolder::open(const QVariant& token)
     if (descriptor < 0)
         return nullptr;
     std::unique_ptr<AccountFolder> folder(new AccountFolder(descriptor, root, token));
-    // The token read from the folder held, not from whatever lies at the path by then.
     if (!folder->holdsToken())
         return nullptr;
     return folder;
 }
 
+QVariant AccountFolder::tokenAt(const QString& folder)
+{
+    const int descriptor
+        = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    const QVariant token = tokenIn(descriptor);
+    ::close(descriptor);
+    return token;
+}
+
+QVariant AccountFolder::tokenIn(int folder)
+{
+    // A link is followed (some sync set-ups leave one), but only to a plain file: a pipe or
+    // a device would hold the reader.
+    const int file = ::openat(folder, nativeName(CloudContainer::IdentityTokenFileName).constData(),
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+        return {};
+    struct stat status { };
+    std::optional<QByteArray> bytes;
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode))
+        bytes = readToEnd(file);
+    ::close(file);
+    const QString token = bytes ? QString::fromLatin1(*bytes).trimmed() : QString();
+    return token.isEmpty() ? QVariant() : QVariant(token);
+}
+
 bool AccountFolder::holdsToken() const
 {
-    const int file
-        = ::openat(m_descriptor, nativeName(CloudContainer::IdentityTokenFileName).constData(),
-            O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (file < 0)
-        return false;
-    const std::optional<QByteArray> bytes = readToEnd(file);
-    ::close(file);
-    return bytes && QString::fromLatin1(*bytes).trimmed() == m_token.toString();
+    // The token read from the folder held, not from whatever lies at the path by then.
+    const QVariant token = tokenIn(m_descriptor);
+    return token.isValid() && token.toString() == m_token.toString();
 }
 
 bool AccountFolder::isInPlace() const

@@ -19,6 +19,10 @@ class AccountFolder {
 public:
     // The cloud folder now at its path, when it holds the account's token; none otherwise.
     static std::unique_ptr<AccountFolder> open(const QVariant& token);
+    // The token the folder at the path holds: its token file's text, read through a link
+    // as every reader reads it. Invalid when the folder or the token is missing, the token
+    // is empty (being written), or the file is no regular file once followed.
+    static QVariant tokenAt(const QString& folder);
     ~AccountFolder();
     AccountFolder(const AccountFolder&) = delete;
     AccountFolder& operator=(const AccountFolder&) = delete;
@@ -70,6 +74,7 @@ private:
     int writeAside(const QString& path, const QByteArray& bytes, QByteArray* target,
         QByteArray* aside, QString* problem) const;
     bool holdsToken() const;
+    static QVariant tokenIn(int folder);
 
     int m_descriptor;
     QString m_root;

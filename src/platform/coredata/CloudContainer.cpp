@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace platform::coredata::CloudContainer {
 
 const QString FolderEnvironmentVariable = QStringLiteral("KIVOTAB_CLOUD");
@@ -76,14 +78,7 @@ QString rootPath()
 
 QVariant ubiquityIdentityToken()
 {
-    const QString root = rootPath();
-    if (!QFileInfo(root).isDir())
-        return {};
-    QFile file(QDir(root).filePath(IdentityTokenFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString token = QString::fromLatin1(file.readAll()).trimmed();
-    return token.isEmpty() ? QVariant() : QVariant(token);
+    return AccountFolder::tokenAt(rootPath());
 }
 
 QVariant signIn()
@@ -92,20 +87,20 @@ QVariant signIn()
     if (!QFileInfo(root).isDir())
         return {};
     const QString path = QDir(root).filePath(IdentityTokenFileName);
-    if (!QFileInfo::exists(path)) {
-        // Written aside and renamed into place, which never replaces a token there: a
-        // reader never sees half a token, and a second machine keeps the first one's.
-        const QString aside = QDir(root).filePath(QStringLiteral(".%1.%2").arg(
-            IdentityTokenFileName, QUuid::createUuid().toString(QUuid::WithoutBraces)));
-        QFile file(aside);
-        const QByteArray token
-            = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            && file.write(token) == token.size() && file.flush();
-        file.close();
-        if (!written || !QFile::rename(aside, path))
-            QFile::remove(aside);
-    }
+    // Written aside and linked into place, which never replaces whatever has the name (a
+    // token, a link to one, another machine's token just written): a reader never sees
+    // half a token, and a second machine keeps the first one's.
+    const QString aside = QDir(root).filePath(QStringLiteral(".%1.%2").arg(
+        IdentityTokenFileName, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    QFile file(aside);
+    const QByteArray token
+        = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        && file.write(token) == token.size() && file.flush();
+    file.close();
+    if (written)
+        ::link(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
+    QFile::remove(aside);
     return ubiquityIdentityToken();
 }
 

@@ -16,7 +16,8 @@ namespace platform::coredata {
 // the user defaults name under FolderDefaultsKey, else "cloud" in the application home.
 //
 // The account's identity token is a value kept in the folder itself, so every machine
-// that shares the folder reads the same one. A folder that is missing, or holds no token,
+// that shares the folder reads the same one; a token file that is a link is read through
+// it, alike by every reader. A folder that is missing, or holds no token,
 // is signed out: no container exists. Looking at the token never makes one (an unmounted
 // share leaves an empty folder behind, which is not a new account); signing in does.
 // Each application's container is a folder inside it, named by the container identifier.

@@ -169,6 +169,56 @@ TEST_F(CloudTest, LookingAtTheTokenNeverMakesOneAndSigningInWritesItWhole)
     EXPECT_FALSE(cd::CloudContainer::signIn().isValid()) << "no folder, no account";
 }
 
+// Some sync set-ups leave the token as a link: every reader reads it through the link, so
+// the account found is also the one every write is let into.
+TEST_F(CloudTest, ATokenThatIsALinkIsReadThroughItByEveryReader)
+{
+    const QString tokenFile = cloudFolder() + "/" + cd::CloudContainer::IdentityTokenFileName;
+    const QString target = cloudFolder() + "/.token-kept-here";
+    ASSERT_TRUE(QFile::rename(tokenFile, target));
+    ASSERT_TRUE(QFile::link(QFileInfo(target).fileName(), tokenFile)) << "a relative link";
+    const QVariant token = cd::CloudContainer::ubiquityIdentityToken();
+    ASSERT_TRUE(token.isValid());
+    EXPECT_EQ(token.toString().toLatin1(), readFile(target));
+    EXPECT_TRUE(cd::CloudContainer::holdsToken(token));
+    EXPECT_TRUE(cd::AccountFolder::open(token));
+    const QString logs = cloudFolder() + "/net.solvane.kivotab/CloudLogs";
+    QString problem;
+    EXPECT_TRUE(cd::CloudContainer::makeFolder(logs, token));
+    EXPECT_TRUE(cd::CloudContainer::writeFile(logs + "/file", "written", token, &problem))
+        << problem.toStdString();
+    EXPECT_EQ(readFile(logs + "/file"), "written");
+
+    // A link out of the folder is read the same way.
+    const QString outside = testsupport::homePath() + "/token-outside";
+    ASSERT_TRUE(QFile::rename(target, outside));
+    ASSERT_TRUE(QFile::remove(tokenFile));
+    ASSERT_TRUE(QFile::link(outside, tokenFile));
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken(), token);
+    EXPECT_TRUE(cd::CloudContainer::writeFile(logs + "/file", "again", token, &problem))
+        << problem.toStdString();
+
+    // A link to no plain file is no token for any reader, and holds none of them up.
+    ASSERT_TRUE(QFile::remove(tokenFile));
+    const QString pipe = testsupport::homePath() + "/token-pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, tokenFile));
+    EXPECT_FALSE(cd::CloudContainer::holdsToken(token));
+    EXPECT_FALSE(cd::AccountFolder::open(token));
+    EXPECT_FALSE(cd::CloudContainer::ubiquityIdentityToken().isValid());
+    EXPECT_FALSE(cd::CloudContainer::writeFile(logs + "/file", "refused", token));
+    EXPECT_EQ(readFile(logs + "/file"), "again");
+
+    // Over a link that leads nowhere, the sign-in leaves the link as it is and makes
+    // nothing where it leads.
+    ASSERT_TRUE(QFile::remove(tokenFile));
+    const QString nowhere = testsupport::homePath() + "/no-token-here";
+    ASSERT_TRUE(QFile::link(nowhere, tokenFile));
+    EXPECT_FALSE(cd::CloudContainer::signIn().isValid());
+    EXPECT_TRUE(QFileInfo(tokenFile).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
 TEST_F(CloudTest, TheFolderComesFromTheEnvironmentElseTheSettingElseTheHome)
 {
     EXPECT_EQ(cd::CloudContainer::rootPath(), cloudFolder());
