@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QUuid>
+#include <QtDebug>
 
 #include <memory>
 #include <mutex>
@@ -28,8 +29,11 @@ namespace platform::coredata::CloudContainer {
 const QString FolderEnvironmentVariable = QStringLiteral("KIVOTAB_CLOUD");
 const QString FolderDefaultsKey = QStringLiteral("CloudFolder");
 const QString IdentityTokenFileName = QStringLiteral("IdentityToken");
+const QString AccountRecordName = QStringLiteral("CloudAccount");
 const QString UbiquityIdentityDidChangeNotification
     = QStringLiteral("NSUbiquityIdentityDidChangeNotification");
+const QString FolderAvailabilityDidChangeNotification
+    = QStringLiteral("KivotabCloudFolderAvailabilityDidChangeNotification");
 
 namespace {
 
@@ -38,10 +42,44 @@ constexpr int DefaultPollIntervalMs = 2000;
 std::mutex g_mutex;
 int g_pollInterval = DefaultPollIntervalMs;
 std::unique_ptr<FolderWatch> g_identityWatch;
-// What the monitor saw last: whether the folder was there, and its token.
-bool g_lastFolder = false;
+// What the monitor saw last: the account, whether the folder was there, and whether it
+// held the account's token.
 QVariant g_lastToken;
+bool g_lastFolder = false;
+bool g_lastInPlace = false;
 WriteHook g_writeHook;
+// Held while the record is read and written.
+std::mutex g_recordMutex;
+
+// This machine's record of its account: none, signed out (an empty record), or a token.
+struct AccountRecord {
+    bool exists = false;
+    QVariant token;
+};
+
+AccountRecord readRecord()
+{
+    AccountRecord record;
+    QFile file(accountRecordPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return record;
+    record.exists = true;
+    const QString token = QString::fromLatin1(file.readAll()).trimmed();
+    if (!token.isEmpty())
+        record.token = token;
+    return record;
+}
+
+bool writeRecord(const QVariant& token)
+{
+    QSaveFile file(accountRecordPath());
+    const QByteArray bytes = token.toString().toLatin1();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    qWarning().noquote() << "The cloud account could not be recorded:" << file.fileName()
+                         << file.errorString();
+    return false;
+}
 
 // This machine's record of evicted cloud items: path -> Unix time.
 QString evictionsFile()
@@ -76,9 +114,40 @@ QString rootPath()
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+QString accountRecordPath()
+{
+    return QDir(Folders::preferences()).filePath(AccountRecordName);
+}
+
+bool hasAccountRecord()
+{
+    std::lock_guard lock(g_recordMutex);
+    return readRecord().exists;
+}
+
+bool recordAccount(const QVariant& token)
+{
+    if (!token.isValid() || token.toString().isEmpty())
+        return false;
+    std::lock_guard lock(g_recordMutex);
+    return writeRecord(token);
+}
+
 QVariant ubiquityIdentityToken()
 {
-    return AccountFolder::tokenAt(rootPath());
+    std::lock_guard lock(g_recordMutex);
+    const AccountRecord record = readRecord();
+    // Signed out by the user: no folder signs this machine in again.
+    if (record.exists && !record.token.isValid())
+        return {};
+    const QVariant inFolder = AccountFolder::tokenAt(rootPath());
+    // The folder away, or there without a token: still the account recorded.
+    if (!inFolder.isValid())
+        return record.token;
+    // The first account met, or another one: this machine's account from now on.
+    if (inFolder != record.token)
+        writeRecord(inFolder);
+    return inFolder;
 }
 
 QVariant signIn()
@@ -86,6 +155,20 @@ QVariant signIn()
     const QString root = rootPath();
     if (!QFileInfo(root).isDir())
         return {};
+    {
+        // Only a machine that never had an account gives a folder a token: one signed in
+        // takes a folder without its token for its own folder away (an empty mount point),
+        // and one signed out by its user stays so.
+        std::lock_guard lock(g_recordMutex);
+        const AccountRecord record = readRecord();
+        if (record.exists && !record.token.isValid())
+            return {};
+        if (record.exists) {
+            const QVariant inFolder = AccountFolder::tokenAt(root);
+            if (!inFolder.isValid())
+                return record.token;
+        }
+    }
     const QString path = QDir(root).filePath(IdentityTokenFileName);
     // Written aside and linked into place, which never replaces whatever has the name (a
     // token, a link to one, another machine's token just written): a reader never sees
@@ -119,7 +202,18 @@ QUrl URLForUbiquityContainerIdentifier(const QString& identifier)
 
 bool holdsToken(const QVariant& token)
 {
-    return token.isValid() && ubiquityIdentityToken() == token;
+    return token.isValid() && AccountFolder::tokenAt(rootPath()) == token;
+}
+
+bool isFolderInPlace()
+{
+    return holdsToken(ubiquityIdentityToken());
+}
+
+bool isFolderAway()
+{
+    const QVariant token = ubiquityIdentityToken();
+    return token.isValid() && !holdsToken(token);
 }
 
 bool makeFolder(const QString& path, const QVariant& token)
@@ -281,8 +375,9 @@ void startMonitoringIdentity()
     std::lock_guard lock(g_mutex);
     if (g_identityWatch)
         return;
-    g_lastFolder = QFileInfo(rootPath()).isDir();
     g_lastToken = ubiquityIdentityToken();
+    g_lastFolder = QFileInfo(rootPath()).isDir();
+    g_lastInPlace = holdsToken(g_lastToken);
     // The folder appearing or going is seen at the next poll. A folder that appears
     // without a token is announced too: it may be signed in to.
     g_identityWatch = std::make_unique<FolderWatch>(
@@ -291,16 +386,25 @@ void startMonitoringIdentity()
 
 void lookAtIdentity()
 {
-    const bool folder = QFileInfo(rootPath()).isDir();
     const QVariant token = ubiquityIdentityToken();
+    const bool folder = QFileInfo(rootPath()).isDir();
+    const bool inPlace = holdsToken(token);
+    bool accountChanged = false;
+    bool availabilityChanged = false;
     {
         std::lock_guard lock(g_mutex);
-        if (!g_identityWatch || (folder == g_lastFolder && token == g_lastToken))
+        if (!g_identityWatch)
             return;
-        g_lastFolder = folder;
+        accountChanged = token != g_lastToken;
+        availabilityChanged = folder != g_lastFolder || inPlace != g_lastInPlace;
         g_lastToken = token;
+        g_lastFolder = folder;
+        g_lastInPlace = inPlace;
     }
-    NotificationCenter::defaultCenter().post(UbiquityIdentityDidChangeNotification);
+    if (accountChanged)
+        NotificationCenter::defaultCenter().post(UbiquityIdentityDidChangeNotification);
+    if (availabilityChanged)
+        NotificationCenter::defaultCenter().post(FolderAvailabilityDidChangeNotification);
 }
 
 void setWriteHook(WriteHook hook)
@@ -315,8 +419,9 @@ void reset()
     {
         std::lock_guard lock(g_mutex);
         watch = std::move(g_identityWatch);
-        g_lastFolder = false;
         g_lastToken = QVariant();
+        g_lastFolder = false;
+        g_lastInPlace = false;
         g_pollInterval = DefaultPollIntervalMs;
         g_writeHook = nullptr;
     }

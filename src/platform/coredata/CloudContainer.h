@@ -17,31 +17,55 @@ namespace platform::coredata {
 //
 // The account's identity token is a value kept in the folder itself, so every machine
 // that shares the folder reads the same one; a token file that is a link is read through
-// it, alike by every reader. A folder that is missing, or holds no token,
-// is signed out: no container exists. Looking at the token never makes one (an unmounted
-// share leaves an empty folder behind, which is not a new account); signing in does.
+// it, alike by every reader. This machine records the account it is signed in to
+// (AccountRecordName in the Library's Preferences), and that account stays signed in
+// while its folder is away or holds no token (a share not mounted yet, a sync tool
+// moving it): the network away, not a sign-out. A folder that holds another token is a
+// change of account, recorded as it is seen. A machine without a record signs in to the
+// first folder with a token it meets; an empty record is a machine signed out by its
+// user, which no folder signs in again. Looking at the token never writes into the
+// folder (an unmounted share leaves an empty folder behind, which is not a new account);
+// signing in does.
 // Each application's container is a folder inside it, named by the container identifier.
 namespace CloudContainer {
 
 extern const QString FolderEnvironmentVariable; // "KIVOTAB_CLOUD"
 extern const QString FolderDefaultsKey; // "CloudFolder"
 extern const QString IdentityTokenFileName; // "IdentityToken"
-// Posted (no object) when the token changes: a sign-in, a sign-out or another account.
+extern const QString AccountRecordName; // "CloudAccount"
+// Posted (no object) when the token changes: a sign-in, a sign-out or another account;
+// never for the folder merely going away or coming back.
 extern const QString UbiquityIdentityDidChangeNotification;
+// Posted (no object) when the folder goes away or comes back, or is there without a token.
+extern const QString FolderAvailabilityDidChangeNotification;
 
 // The configured folder, whether or not it exists.
 QString rootPath();
-// The token of the signed-in account (a text), or an invalid QVariant when signed out.
+// The token of the account this machine is signed in to (a text), or an invalid QVariant
+// when signed out. Another account's token found in the folder is recorded as the one.
 QVariant ubiquityIdentityToken();
-// Signs this machine in to the folder: one without a token is given one, written whole;
-// when machines sign in at once, the first one's token stands. The token, or an invalid
-// QVariant when the folder is missing or cannot take one.
+// Signs this machine in to the folder. On a machine that never had an account, a folder
+// without a token is given one, written whole; when machines sign in at once, the first
+// one's token stands. The token, recorded, or an invalid QVariant when the folder is
+// missing or cannot take one, or the user signed this machine out. A machine signed in
+// keeps its account over a folder without a token (an empty mount point).
 QVariant signIn();
+// Where this machine's record of its account lies.
+QString accountRecordPath();
+// Whether this machine has a record of an account, signed in or signed out.
+bool hasAccountRecord();
+// Records the account this machine is signed in to (a machine from before records were
+// kept); false when the record could not be written.
+bool recordAccount(const QVariant& token);
 // The container's folder for the identifier, the application's own for an empty one; an
 // empty URL when signed out. It is made by what is first written into it (makeFolder).
 QUrl URLForUbiquityContainerIdentifier(const QString& identifier);
 // Whether the cloud folder is there and holds this account's token (an invalid one never).
 bool holdsToken(const QVariant& token);
+// Whether the folder of the account this machine is signed in to is at its path.
+bool isFolderInPlace();
+// Signed in, with the account's folder not at its path or holding no token.
+bool isFolderAway();
 // Makes the folder and those between it and the cloud folder inside the account's folder
 // held open (see AccountFolder), never the cloud folder itself: nothing is made in a folder
 // that lacks the token (an empty mount point, another account's folder in the place).
@@ -84,8 +108,9 @@ double lastEvictionOfPath(const QString& path);
 int pollInterval();
 void setPollInterval(int milliseconds);
 
-// Looks at the folder and its token at every poll interval and posts the change
-// notification when either changes.
+// Looks at the folder and the account at every poll interval and posts the identity
+// notification when the account changes, the availability one when the folder goes,
+// comes back or is there without a token.
 void startMonitoringIdentity();
 // Looks as the monitor's next poll would, now, on the calling thread (which then hears the
 // notification first): one who found the account changed before the monitor did has it

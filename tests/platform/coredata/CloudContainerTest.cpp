@@ -129,9 +129,13 @@ TEST_F(CloudTest, TheCloudIsSignedInWhileItsFolderHoldsOneTokenForEveryMachine)
     EXPECT_FALSE(cd::CloudContainer::isUbiquitousItemAtURL(
         QUrl::fromLocalFile(testsupport::homePath() + "/cloudy/x")));
 
+    // The folder away (a share not mounted): the machine stays signed in to its account,
+    // offline, and nothing is made where the folder was.
     QDir(cloudFolder()).removeRecursively();
-    EXPECT_FALSE(cd::CloudContainer::ubiquityIdentityToken().isValid());
-    EXPECT_TRUE(cd::CloudContainer::URLForUbiquityContainerIdentifier({}).isEmpty());
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken(), token);
+    EXPECT_TRUE(cd::CloudContainer::isFolderAway());
+    EXPECT_FALSE(cd::CloudContainer::isFolderInPlace());
+    EXPECT_EQ(cd::CloudContainer::URLForUbiquityContainerIdentifier({}), container);
     // A write that was under way as the folder went does not make it again.
     EXPECT_FALSE(cd::CloudContainer::makeFolder(container.toLocalFile() + "/CloudLogs"));
     EXPECT_FALSE(QFileInfo::exists(cloudFolder()));
@@ -141,14 +145,18 @@ TEST_F(CloudTest, TheCloudIsSignedInWhileItsFolderHoldsOneTokenForEveryMachine)
 
 TEST_F(CloudTest, LookingAtTheTokenNeverMakesOneAndSigningInWritesItWhole)
 {
-    // An empty folder (an unmounted share leaves one) is signed out, however often looked at.
+    // A machine that never had an account, over an empty folder (an unmounted share leaves
+    // one): signed out, however often looked at.
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
     const QString root = cloudFolder();
     ASSERT_TRUE(QDir(root).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(root));
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
     EXPECT_FALSE(cd::CloudContainer::ubiquityIdentityToken().isValid());
     EXPECT_TRUE(cd::CloudContainer::URLForUbiquityContainerIdentifier({}).isEmpty());
+    EXPECT_FALSE(cd::CloudContainer::isFolderAway()) << "signed out, not away";
     EXPECT_TRUE(QDir(root).isEmpty(everything)) << "a look made nothing";
+    EXPECT_FALSE(cd::CloudContainer::hasAccountRecord());
 
     // A token being written (empty, as a writer leaves it) is no account either.
     writeFile(root + "/" + cd::CloudContainer::IdentityTokenFileName, "");
@@ -160,13 +168,60 @@ TEST_F(CloudTest, LookingAtTheTokenNeverMakesOneAndSigningInWritesItWhole)
     EXPECT_EQ(
         QDir(root).entryList(everything), QStringList { cd::CloudContainer::IdentityTokenFileName })
         << "nothing but the token is left of its writing";
+    EXPECT_EQ(readFile(cd::CloudContainer::accountRecordPath()), token.toString().toLatin1())
+        << "the account is recorded on this machine";
 
     // Another machine signed in first: its token stands.
     writeFile(root + "/" + cd::CloudContainer::IdentityTokenFileName, "FIRST-MACHINE");
     EXPECT_EQ(cd::CloudContainer::signIn().toString(), "FIRST-MACHINE");
 
     ASSERT_TRUE(QDir(root).removeRecursively());
-    EXPECT_FALSE(cd::CloudContainer::signIn().isValid()) << "no folder, no account";
+    EXPECT_FALSE(cd::CloudContainer::signIn().isValid()) << "no folder to sign in to";
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken().toString(), "FIRST-MACHINE")
+        << "the account stays this machine's, offline";
+}
+
+TEST_F(CloudTest, AnotherTokenInTheFolderIsAChangeOfAccountAndAnEmptyRecordASignOut)
+{
+    const QVariant first = cd::CloudContainer::ubiquityIdentityToken();
+    ASSERT_TRUE(first.isValid());
+    const QString tokenFile = cloudFolder() + "/" + cd::CloudContainer::IdentityTokenFileName;
+
+    // The folder there without its token (an empty mount point): the account, offline.
+    const QString mine = cloudFolder() + ".mine";
+    ASSERT_TRUE(QDir().rename(cloudFolder(), mine));
+    ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken(), first);
+    EXPECT_TRUE(cd::CloudContainer::isFolderAway());
+    EXPECT_EQ(cd::CloudContainer::signIn(), first) << "no sign-in over the empty mount point";
+    EXPECT_TRUE(
+        QDir(cloudFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    // Another account's folder in the place: this machine's account from now on.
+    writeFile(tokenFile, "OTHER-ACCOUNT");
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken().toString(), "OTHER-ACCOUNT");
+    EXPECT_EQ(readFile(cd::CloudContainer::accountRecordPath()), "OTHER-ACCOUNT");
+    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken().toString(), "OTHER-ACCOUNT");
+
+    // The first account's folder back.
+    ASSERT_TRUE(QDir().rename(mine, cloudFolder()));
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken(), first);
+    EXPECT_TRUE(cd::CloudContainer::isFolderInPlace());
+
+    // Signed out as a person does it: the record emptied. The folder signs nobody in again.
+    writeFile(cd::CloudContainer::accountRecordPath(), "\n");
+    EXPECT_FALSE(cd::CloudContainer::ubiquityIdentityToken().isValid());
+    EXPECT_FALSE(cd::CloudContainer::signIn().isValid());
+    EXPECT_TRUE(cd::CloudContainer::URLForUbiquityContainerIdentifier({}).isEmpty());
+    EXPECT_FALSE(cd::CloudContainer::isFolderAway());
+    EXPECT_TRUE(cd::CloudContainer::hasAccountRecord());
+    EXPECT_EQ(readFile(tokenFile), first.toString().toLatin1()) << "the account's folder is kept";
+
+    // Signed in again by removing the record: to the account whose folder is there.
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken(), first);
+    EXPECT_EQ(readFile(cd::CloudContainer::accountRecordPath()), first.toString().toLatin1());
 }
 
 // Some sync set-ups leave the token as a link: every reader reads it through the link, so
@@ -181,6 +236,7 @@ TEST_F(CloudTest, ATokenThatIsALinkIsReadThroughItByEveryReader)
     ASSERT_TRUE(token.isValid());
     EXPECT_EQ(token.toString().toLatin1(), readFile(target));
     EXPECT_TRUE(cd::CloudContainer::holdsToken(token));
+    EXPECT_TRUE(cd::CloudContainer::isFolderInPlace());
     EXPECT_TRUE(cd::AccountFolder::open(token));
     const QString logs = cloudFolder() + "/net.solvane.kivotab/CloudLogs";
     QString problem;
@@ -198,19 +254,22 @@ TEST_F(CloudTest, ATokenThatIsALinkIsReadThroughItByEveryReader)
     EXPECT_TRUE(cd::CloudContainer::writeFile(logs + "/file", "again", token, &problem))
         << problem.toStdString();
 
-    // A link to no plain file is no token for any reader, and holds none of them up.
+    // A link to no plain file is no token for any reader, and holds none of them up; the
+    // machine keeps its account, offline, and nothing replaces the link.
     ASSERT_TRUE(QFile::remove(tokenFile));
     const QString pipe = testsupport::homePath() + "/token-pipe";
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(pipe, tokenFile));
     EXPECT_FALSE(cd::CloudContainer::holdsToken(token));
     EXPECT_FALSE(cd::AccountFolder::open(token));
-    EXPECT_FALSE(cd::CloudContainer::ubiquityIdentityToken().isValid());
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken(), token);
+    EXPECT_TRUE(cd::CloudContainer::isFolderAway());
     EXPECT_FALSE(cd::CloudContainer::writeFile(logs + "/file", "refused", token));
     EXPECT_EQ(readFile(logs + "/file"), "again");
 
-    // Over a link that leads nowhere, the sign-in leaves the link as it is and makes
-    // nothing where it leads.
+    // A machine that never had an account, over a link that leads nowhere: the sign-in
+    // leaves the link as it is and makes nothing where it leads.
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
     ASSERT_TRUE(QFile::remove(tokenFile));
     const QString nowhere = testsupport::homePath() + "/no-token-here";
     ASSERT_TRUE(QFile::link(nowhere, tokenFile));
@@ -221,35 +280,62 @@ TEST_F(CloudTest, ATokenThatIsALinkIsReadThroughItByEveryReader)
 
 TEST_F(CloudTest, TheFolderComesFromTheEnvironmentElseTheSettingElseTheHome)
 {
+    const QVariant token = cd::CloudContainer::ubiquityIdentityToken();
     EXPECT_EQ(cd::CloudContainer::rootPath(), cloudFolder());
     qunsetenv("KIVOTAB_CLOUD");
     EXPECT_EQ(cd::CloudContainer::rootPath(), testsupport::homePath() + "/cloud");
     platform::UserDefaults::standard().setObject(
         cd::CloudContainer::FolderDefaultsKey, testsupport::homePath() + "/elsewhere");
     EXPECT_EQ(cd::CloudContainer::rootPath(), testsupport::homePath() + "/elsewhere");
-    EXPECT_FALSE(cd::CloudContainer::ubiquityIdentityToken().isValid());
+    // No folder there: the account's, away.
+    EXPECT_EQ(cd::CloudContainer::ubiquityIdentityToken(), token);
+    EXPECT_TRUE(cd::CloudContainer::isFolderAway());
 }
 
-TEST_F(CloudTest, ASignInAndASignOutAreAnnounced)
+TEST_F(CloudTest, AChangeOfAccountAndTheFolderGoingOrComingAreAnnouncedApart)
 {
+    // A machine that never had an account, without the folder.
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
     QDir(cloudFolder()).removeRecursively();
-    std::atomic<int> announced { 0 };
-    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        cd::CloudContainer::UbiquityIdentityDidChangeNotification, nullptr,
-        [&](const platform::Notification&) { ++announced; });
+    std::atomic<int> accounts { 0 };
+    std::atomic<int> availability { 0 };
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto t1 = center.addObserver(cd::CloudContainer::UbiquityIdentityDidChangeNotification,
+        nullptr, [&](const platform::Notification&) { ++accounts; });
+    const auto t2 = center.addObserver(cd::CloudContainer::FolderAvailabilityDidChangeNotification,
+        nullptr, [&](const platform::Notification&) { ++availability; });
     cd::CloudContainer::startMonitoringIdentity();
     testsupport::processEvents(100);
-    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(accounts, 0);
+    EXPECT_EQ(availability, 0);
+    const auto expect = [&](int account, int folder) {
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return accounts == account && availability == folder;
+        })) << accounts
+            << " " << availability;
+        testsupport::processEvents(150);
+        EXPECT_EQ(accounts, account);
+        EXPECT_EQ(availability, folder);
+    };
     // A folder that appears may be signed in to; signing in gives it its token.
     QDir().mkpath(cloudFolder());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return announced == 1; }));
+    expect(0, 1);
     cd::CloudContainer::signIn();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return announced == 2; }));
-    QDir(cloudFolder()).removeRecursively();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return announced == 3; }));
-    testsupport::processEvents(200);
-    EXPECT_EQ(announced, 3);
-    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    expect(1, 2);
+    // Away and back: the account stays.
+    const QString away = cloudFolder() + ".away";
+    ASSERT_TRUE(QDir().rename(cloudFolder(), away));
+    expect(1, 3);
+    ASSERT_TRUE(QDir().rename(away, cloudFolder()));
+    expect(1, 4);
+    // Another account's token: a change of account, with the folder in place all along.
+    writeWhole(cloudFolder() + "/" + cd::CloudContainer::IdentityTokenFileName, "OTHER");
+    expect(2, 4);
+    // Signed out by emptying the record.
+    writeWhole(cd::CloudContainer::accountRecordPath(), "");
+    expect(3, 5);
+    center.removeObserver(t1);
+    center.removeObserver(t2);
 }
 
 TEST_F(CloudTest, AnEvictionIsRememberedForTheItemAndWhatItHolds)
