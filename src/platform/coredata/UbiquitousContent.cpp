@@ -358,7 +358,10 @@ bool UbiquitousContent::attach(PersistentStoreCoordinator& coordinator,
         return false;
     }
     const QVariant token = accountToken(options);
-    if (!CloudContainer::holdsToken(token)) {
+    // The account's folder away (a share not mounted yet) is this account offline: its
+    // replica opens as it is (prepare). Another account's folder in the place is not.
+    const bool away = token.isValid() && token == CloudContainer::ubiquityIdentityToken();
+    if (!CloudContainer::holdsToken(token) && !away) {
         report(error,
             makeError(PersistentStoreOpenError,
                 QStringLiteral("The cloud store cannot be opened: the cloud folder is away or "
@@ -480,6 +483,8 @@ bool UbiquitousContent::exec(const QByteArray& sql, Error* error)
 
 bool UbiquitousContent::prepare(bool rebuild, Error* error)
 {
+    if (!CloudContainer::holdsToken(m_token))
+        return prepareWhileAway(rebuild, error);
     const QVariantMap metadata = m_store->metadata();
     if (belongsToAnotherAccount(metadata, m_token)) {
         report(error,
@@ -616,6 +621,40 @@ bool UbiquitousContent::prepare(bool rebuild, Error* error)
     return true;
 }
 
+bool UbiquitousContent::prepareWhileAway(bool rebuild, Error* error)
+{
+    // Only a replica already built for this content of this account carries on, as the
+    // same peer: nothing is sent or read now, and its saves wait in its outbox until a look
+    // finds the account's folder back. Anything that needs the folder waits for it.
+    const QVariantMap metadata = m_store->metadata();
+    const QString builtPeer = metadata.value(PeerKey).toString();
+    QString problem;
+    if (rebuild)
+        problem = QStringLiteral("it is to be rebuilt from the cloud");
+    else if (belongsToAnotherAccount(metadata, m_token))
+        problem = QStringLiteral("its replica belongs to another cloud account");
+    else if (builtPeer.isEmpty() || metadata.value(ContentNameKey).toString() != m_contentName
+        || !isBuiltAt(metadata, locationInAccount(m_contentPath)))
+        problem = QStringLiteral("this machine has no replica of it yet");
+    if (!problem.isEmpty()) {
+        report(error,
+            makeError(PersistentStoreOpenError,
+                QStringLiteral("The cloud store cannot be opened while the cloud folder is away: "
+                               "%1.")
+                    .arg(problem),
+                m_store->URL().toLocalFile()));
+        return false;
+    }
+    m_peer = builtPeer;
+    if (!exec(CreateTables, error))
+        return false;
+    if (!loadApplied()) {
+        report(error, m_store->sqliteError(QStringLiteral("The cloud peers could not be read")));
+        return false;
+    }
+    return true;
+}
+
 void UbiquitousContent::startWatching()
 {
     const std::weak_ptr<UbiquitousContent> weak = weak_from_this();
@@ -657,6 +696,9 @@ void UbiquitousContent::runImport()
     m_importScheduled = false;
     auto coordinator = m_coordinator.lock();
     if (!coordinator || m_closed)
+        return;
+    // The account's folder away: what waits is sent once it is back.
+    if (!CloudContainer::holdsToken(m_token))
         return;
     coordinator->lock();
     if (!m_closed) {

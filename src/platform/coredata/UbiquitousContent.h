@@ -55,7 +55,9 @@ class PersistentStoreCoordinator;
 // and a set leaves this replica's queue only once it lies whole in the account's folder
 // with the token still in place; otherwise it stays queued and is written again, under
 // the same name, when the account's folder is back. A replica built for one account is
-// never opened in another's folder.
+// never opened in another's folder. While the account's folder is away (this machine
+// still signed in to it), a replica already built for the content opens as it is, and
+// sends and imports once a look finds the folder back.
 //
 // A replica is a file, and files are copied and restored: a peer's history must stay its
 // own. A change set is put in place only under a name no file has yet, and the replica
@@ -195,6 +197,8 @@ private:
     void tellGaps();
 
     bool prepare(bool rebuild, Error* error);
+    // The opening while the account's folder is away.
+    bool prepareWhileAway(bool rebuild, Error* error);
     // The change sets waiting in a replica file, read aside; none when it cannot be read.
     static std::optional<qint64> queuedChangeSets(const QString& path);
     // Sends what the replica holds queued as the peer it was, before it is built again:

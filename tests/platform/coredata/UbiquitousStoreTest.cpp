@@ -714,6 +714,72 @@ TEST_F(CloudTest, ASaveWhileTheCloudFolderIsAwayNeitherMakesItAgainNorLosesTheCh
     EXPECT_EQ(b.count(), 2);
 }
 
+// The account's folder away (the share not mounted, its empty mount point in the place):
+// a replica built here opens as it is and takes saves, which wait in it; nothing goes
+// into the mount point. Once the folder is back they reach the other machines, in order
+// and once each, without the store being opened again.
+TEST_F(CloudTest, AReplicaOpensWhileTheAccountsFolderIsAwayAndSendsWhatWaitedOnceItIsBack)
+{
+    const QString away = cloudFolder() + ".away";
+    Peer b("B.sqlite");
+    ASSERT_TRUE(b.store) << b.error.localizedDescription().toStdString();
+    QString peer;
+    {
+        Peer a("A.sqlite");
+        ASSERT_TRUE(a.store) << a.error.localizedDescription().toStdString();
+        peer = cd::UbiquitousContent::contentOf(*a.store)->peer();
+        a.insert("D1", "One", 1);
+        ASSERT_TRUE(a.context->save());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return b.count() == 1; }, 10000));
+    }
+    ASSERT_TRUE(QDir().rename(cloudFolder(), away));
+    ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+    {
+        Peer none("C.sqlite");
+        EXPECT_FALSE(none.store)
+            << "a machine without a replica of the content has nothing to open";
+        Peer rebuilt(
+            "A.sqlite", "S1", { { cd::PersistentStoreRebuildFromUbiquitousContentOption, true } });
+        EXPECT_FALSE(rebuilt.store) << "nothing is rebuilt without the folder";
+    }
+
+    Peer a("A.sqlite");
+    ASSERT_TRUE(a.store) << a.error.localizedDescription().toStdString();
+    ASSERT_TRUE(cd::UbiquitousContent::contentOf(*a.store));
+    EXPECT_EQ(cd::UbiquitousContent::contentOf(*a.store)->peer(), peer) << "the same peer";
+    EXPECT_EQ(a.count(), 1);
+    a.insert("D2", "Two", 2);
+    ASSERT_TRUE(a.context->save());
+    auto* first = a.find("D1");
+    ASSERT_NE(first, nullptr);
+    first->setValue("name", "One edited");
+    first->setValue("mtimestamp", 3.0);
+    ASSERT_TRUE(a.context->save());
+    a.insert("D3", "Three", 4);
+    ASSERT_TRUE(a.context->save());
+    testsupport::processEvents(300);
+    EXPECT_TRUE(QDir(cloudFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << "nothing is made in the mount point";
+    EXPECT_EQ(b.count(), 1);
+
+    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
+    ASSERT_TRUE(QDir().rename(away, cloudFolder()));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return b.count() == 3 && b.nameOf("D1") == "One edited"; }, 10000))
+        << b.count() << " " << b.nameOf("D1").toStdString();
+    QStringList sent;
+    for (const QString& file : changeSetFiles()) {
+        if (file.contains('/' + peer + '/'))
+            sent << QFileInfo(file).fileName();
+    }
+    EXPECT_EQ(sent,
+        (QStringList { cd::ChangeSet::fileName(1), cd::ChangeSet::fileName(2),
+            cd::ChangeSet::fileName(3), cd::ChangeSet::fileName(4) }));
+    Peer c("C.sqlite");
+    EXPECT_EQ(c.count(), 3);
+    EXPECT_EQ(c.nameOf("D1"), "One edited");
+}
+
 TEST_F(CloudTest, AnUnavailableCloudRefusesTheStore)
 {
     qputenv("KIVOTAB_CLOUD", QByteArray(testsupport::homePath().toUtf8() + "/no-such-cloud"));
