@@ -259,6 +259,10 @@ CloudStoreManager::CloudStoreManager(const QString& contentName,
           QStringLiteral("%1PersistenceQueue").arg(QStringLiteral("CloudStoreManager"))))
     , m_lifetime(std::make_shared<CSMLifetime>(this))
 {
+    // A machine from before its account was recorded on it: the token its defaults hold.
+    const QVariant recorded = platform::UserDefaults::standard().objectForKey(IdentityTokenKey);
+    if (recorded.isValid() && !cd::CloudContainer::hasAccountRecord())
+        cd::CloudContainer::recordAccount(recorded);
     // The application signs in as it starts, if this machine has never had an account.
     m_currentIdentityToken = accountToken();
 }
@@ -282,6 +286,8 @@ void CloudStoreManager::observe()
         observer(&CloudStoreManager::userDefaultsDidChange));
     m_observers << center.addObserver(cd::CloudContainer::UbiquityIdentityDidChangeNotification,
         nullptr, observer(&CloudStoreManager::cloudStoreChanged));
+    m_observers << center.addObserver(cd::CloudContainer::FolderAvailabilityDidChangeNotification,
+        nullptr, observer(&CloudStoreManager::cloudFolderAvailabilityDidChange));
     cd::CloudContainer::startMonitoringIdentity();
 }
 
@@ -786,9 +792,8 @@ void CloudStoreManager::reloadStore()
         CloudStoreManagerDelegate* delegate = m_delegate;
         if (delegate && delegate->cloudStoreManagerHandleCloudDisabled(*this))
             return;
-        // An account that went away while the application ran (a sign-out, an unmounted
-        // share) may come back: the cloud stays chosen, and its store loads then.
-        tryLoadLocalStoreKeepingCloudChoice(locked(m_accountSeen));
+        // Signed out (a folder merely away keeps its account): the cloud is switched off.
+        tryLoadLocalStore();
         return;
     }
     tryLoadLocalStore();
@@ -873,6 +878,9 @@ bool CloudStoreManager::tryLoadCloudStore()
         checkCloudDeletion();
         return true;
     case IdentityForLoad::OutOfReach:
+        if (cloudFolderAwayFrom(token))
+            return waitForTheCloudFolder(QStringLiteral(
+                "The cloud folder is away and the cloud store's identity is not known here yet."));
         log(QStringLiteral("The cloud folder changed hands as the cloud store was loading."));
         accommodateSignOut();
         return true;
@@ -927,10 +935,16 @@ bool CloudStoreManager::tryLoadCloudStore()
         logError(QStringLiteral("Failed to load cloud store."), cause, context);
         unsetTentativeStoreUUID();
         clearStore();
+        if (cloudFolderAwayFrom(token)) {
+            // Nothing here is damaged: what needs the folder is done once it is back.
+            m_attemptCloudRecovery = false;
+            return waitForTheCloudFolder(QStringLiteral(
+                "The cloud folder is away and the cloud store cannot be opened without it."));
+        }
         if (!cd::CloudContainer::holdsToken(token) || !cloudAvailable()) {
-            // The account's folder went as its store was loading: nothing here is damaged,
-            // and the store loads as it is once the folder is back. Neither rebuilt nor
-            // marked corrupt: nothing is rebuilt without the folder in the place.
+            // The account's folder changed hands as its store was loading: nothing here is
+            // damaged, and the store loads as it is once the account is back. Neither rebuilt
+            // nor marked corrupt: nothing is rebuilt without the folder in the place.
             m_attemptCloudRecovery = false;
             log(QStringLiteral("The cloud folder changed hands as the cloud store was loading."));
             accommodateSignOut();
@@ -1524,6 +1538,12 @@ bool CloudStoreManager::migrateLocalToCloud()
             CloudStoreErrorCauseSeedStore, m_localStoreURL.toLocalFile());
         return false;
     }
+    // A new cloud store is made in the account's folder, and only there.
+    if (cd::CloudContainer::isFolderAway()) {
+        logError(QStringLiteral("Cannot migrate local to cloud: the cloud folder is away."),
+            CloudStoreErrorCauseSeedStore, cd::CloudContainer::rootPath());
+        return false;
+    }
     log(QStringLiteral("Will overwrite the cloud store with the local store."));
     setMigrationStoreURL(m_localStoreURL);
     const bool wasEnabled = cloudEnabled();
@@ -1677,6 +1697,12 @@ void CloudStoreManager::deleteCloudContainerLocalOnly(bool localOnly)
     log(QStringLiteral("Will delete the cloud container %1.")
             .arg(localOnly ? QStringLiteral("on this device")
                            : QStringLiteral("on this device and in the cloud")));
+    if (cd::CloudContainer::isFolderAway()) {
+        logError(QStringLiteral("Cannot delete the cloud container: the cloud folder is away.  "
+                                "Nothing is changed."),
+            CloudStoreErrorCauseDeleteStore, cd::CloudContainer::rootPath());
+        return;
+    }
     auto finish = [this] {
         if (cloudEnabled())
             reloadStore();
@@ -2012,9 +2038,38 @@ void CloudStoreManager::checkCloudDeletion()
 
 bool CloudStoreManager::cloudIsTheLoadedAccount() const
 {
-    const QVariant token = cd::CloudContainer::ubiquityIdentityToken();
-    std::lock_guard lock(m_mutex);
-    return token.isValid() && token == m_cloudStoreToken;
+    return cd::CloudContainer::holdsToken(locked(m_cloudStoreToken));
+}
+
+bool CloudStoreManager::cloudFolderAwayFrom(const QVariant& token) const
+{
+    return token.isValid() && token == cd::CloudContainer::ubiquityIdentityToken()
+        && !cd::CloudContainer::holdsToken(token);
+}
+
+bool CloudStoreManager::cloudFolderAway() const
+{
+    return cd::CloudContainer::isFolderAway();
+}
+
+bool CloudStoreManager::cloudStoreOpensWhileFolderAway() const
+{
+    // The identity this machine knows for the account, and its replica of that store.
+    const QString uuid = storeUUID_ThreadSafe();
+    return !uuid.isEmpty() && QFileInfo::exists(URLForCloudStoreWithUUID(uuid).toLocalFile());
+}
+
+bool CloudStoreManager::waitForTheCloudFolder(const QString& why)
+{
+    log(why + QStringLiteral("  The local store serves until the folder is back."));
+    // The monitor compares its next look with this one: a folder back before then is told.
+    cd::CloudContainer::lookAtIdentity();
+    const bool loaded = m_enabledStore == EnabledStoreLocal
+        && !persistentStoreCoordinator()->persistentStores().isEmpty();
+    const bool result = loaded || tryLoadLocalStoreKeepingCloudChoice(true);
+    if (!cd::CloudContainer::isFolderAway())
+        enqueue([this] { reloadStore(); });
+    return result;
 }
 
 QList<CloudStoreManager::Block> CloudStoreManager::stopLooking()
@@ -2040,7 +2095,7 @@ void CloudStoreManager::lookForCloudDeletion(int look)
     }
     if (!cloudIsTheLoadedAccount()) {
         auto waiting = stopLooking();
-        log(QStringLiteral("The StoreUUID is out of reach: the cloud is away or another "
+        log(QStringLiteral("The StoreUUID is out of reach: the cloud folder is away or another "
                            "account's.  Nothing is deleted."));
         accommodateSignOut();
         settleLooking(std::move(waiting));
@@ -2528,7 +2583,8 @@ QVariant CloudStoreManager::accountToken()
 
 bool CloudStoreManager::hasHadAnAccount() const
 {
-    if (platform::UserDefaults::standard().objectForKey(IdentityTokenKey).isValid())
+    if (cd::CloudContainer::hasAccountRecord()
+        || platform::UserDefaults::standard().objectForKey(IdentityTokenKey).isValid())
         return true;
     // One from before the account was recorded: a replica of an account's store is here.
     const QDir stores(
@@ -2576,6 +2632,50 @@ void CloudStoreManager::applicationDidBecomeActive(const Notification& notificat
     const QVariant current = currentIdentityToken();
     if (!current.isValid() || current != token)
         cloudStoreChanged(Notification());
+}
+
+void CloudStoreManager::cloudFolderAvailabilityDidChange(const Notification& notification)
+{
+    Q_UNUSED(notification);
+    // Never on the poster's thread: the poster may be a job of the queue in the middle of a
+    // load.
+    enqueue([this] {
+        if (!currentIdentityToken().isValid()) {
+            // A folder that appears may be signed in to, on a machine that never had an
+            // account.
+            if (accountToken().isValid())
+                cloudStoreChanged(Notification());
+            return;
+        }
+        if (cd::CloudContainer::isFolderAway()) {
+            log(m_enabledStore == EnabledStoreCloud
+                    ? QStringLiteral("The cloud folder is away: the cloud store stays in use, and "
+                                     "its saves wait on this machine.")
+                    : QStringLiteral("The cloud folder is away."));
+            return;
+        }
+        if (!cloudIsTheLoadedAccount() && m_enabledStore == EnabledStoreCloud) {
+            // Another account's folder: its change is told as one.
+            accommodateSignOut();
+            return;
+        }
+        log(QStringLiteral("The cloud folder is back."));
+        if (!cloudEnabled())
+            return;
+        // A load that waited for the folder goes on now.
+        if (m_enabledStore != EnabledStoreCloud || activeCloudStoreUUID().isEmpty()) {
+            reloadStore();
+            return;
+        }
+        // Another identity named meanwhile is loaded; the replica sends what waits and
+        // takes in what the others saved at once.
+        if (!rereadStoreUUID())
+            return;
+        for (const auto& store : persistentStoreCoordinator()->persistentStores()) {
+            if (const auto content = cd::UbiquitousContent::contentOf(*store))
+                content->importSoon();
+        }
+    });
 }
 
 void CloudStoreManager::cloudStoreManagerDidDetectCorruption(const Notification& notification)

@@ -56,8 +56,10 @@ class CSMStoreUUIDPresenter;
 // The cloud store belongs to the account whose token the cloud folder held when it was
 // loaded: the manager writes into the cloud folder (the markers, the store's change sets,
 // its conflict versions) only while the folder holds that token, and knows the identity
-// of each account apart. A new identity is made only when the StoreUUID is confirmed
-// missing (two looks, as for a deletion); one being written is waited for.
+// of each account apart. The folder away is that account offline, not a sign-out: the
+// cloud store stays loaded (or loads from its replica, with the identity known here),
+// and its saves wait in the replica until the folder is back. A new identity is made only when the
+// StoreUUID is confirmed missing (two looks, as for a deletion); one being written is waited for.
 class CloudStoreManager {
 public:
     using Coordinator = platform::coredata::PersistentStoreCoordinator;
@@ -163,6 +165,13 @@ public:
     // The account whose cloud folder the manager reads and writes: the one the cloud store
     // was loaded (or is being loaded) from, else the one signed in.
     QVariant loadedAccountToken() const;
+    // Signed in, with the account's folder away (a share not mounted, a sync tool moving it):
+    // the cloud store stays in use and its saves wait on this machine; what needs the
+    // folder itself (a clear, a rebuild, a new cloud store) waits for it.
+    bool cloudFolderAway() const;
+    // Whether the cloud store can be loaded with the folder away: this machine knows the
+    // account's store and holds its replica (not so before the first load here).
+    bool cloudStoreOpensWhileFolderAway() const;
 
     // --- Locations
     QUrl URLForApplicationContainer() const;
@@ -280,6 +289,9 @@ public:
     void cloudStoreChanged(const platform::Notification& notification);
     void userDefaultsDidChange(const platform::Notification& notification);
     void applicationDidBecomeActive(const platform::Notification& notification);
+    // The cloud folder went away or came back: away changes nothing; back, a load that
+    // waited for it goes on, and the replica sends and imports at once.
+    void cloudFolderAvailabilityDidChange(const platform::Notification& notification);
     void cloudStoreManagerDidDetectCorruption(const platform::Notification& notification);
     void didImportChanges(const platform::Notification& notification);
     // Another machine's changes wait for some of its sets that are missing: logged, then
@@ -365,6 +377,11 @@ private:
     QList<Block> stopLooking();
     void settleLooking(QList<Block> waiting);
     bool cloudIsTheLoadedAccount() const;
+    // Whether the account is the one signed in and its folder is merely away.
+    bool cloudFolderAwayFrom(const QVariant& token) const;
+    // The local store meanwhile, the cloud kept chosen; the folder's return loads the cloud
+    // store (at once when it is back by now).
+    bool waitForTheCloudFolder(const QString& why);
     void accommodateSignOut();
     void handleConfirmedCloudDeletion();
     // True for the first deletion of an identity (the active one, else the one the marker

@@ -100,8 +100,9 @@ protected:
 
     QString localStore() const { return appSupport() + "/Kivotab.sqlite"; }
 
-    // The rows a new machine of the account finds in the identity's cloud content.
-    QStringList rowsAnotherMachineSees(const QString& identity)
+    // The rows a new machine of the account finds in the identity's cloud content (with
+    // their names: "id:name").
+    QStringList rowsAnotherMachineSees(const QString& identity, bool withNames = false)
     {
         const QString replica = QStringLiteral("%1/another-machine-%2/%3.sqlite")
                                     .arg(testsupport::homePath())
@@ -123,10 +124,58 @@ protected:
             cd::FetchRequest request("Database");
             request.setSortDescriptors({ { "id", true } });
             for (auto* object : context.executeFetchRequest(request))
-                ids << object->value("id").toString();
+                ids << object->value("id").toString()
+                        + (withNames ? ":" + object->value("name").toString() : QString());
         }
         EXPECT_TRUE(coordinator->removePersistentStore(store));
         return ids;
+    }
+
+    // Waits until this machine has sent that many change sets in the identity's content.
+    void waitForSetsSent(const QString& identity, qsizetype sets)
+    {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return mostSetsOfOnePeer(identity) == sets; }, StoreWaitMs))
+            << mostSetsOfOnePeer(identity) << "\n"
+            << delegate.allLogs().join('\n').toStdString();
+    }
+
+    // The share unmounted, its empty mount point left behind, and the looks it sets off
+    // (the markers' presenters, the monitor) done.
+    void unmountTheShare()
+    {
+        ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
+        ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+        settleAway();
+    }
+
+    void mountTheShare()
+    {
+        ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
+    }
+
+    void settleAway()
+    {
+        for (int i = 0; i < 3; ++i) {
+            cd::FileCoordinator::lookAtPresentedItems();
+            testsupport::processEvents(200);
+            drain();
+        }
+    }
+
+    // The name of the Database row, saved through the delegate's context.
+    void rename(const QString& id, const QString& name)
+    {
+        auto context = delegate.currentContext();
+        ASSERT_TRUE(context);
+        cd::FetchRequest request("Database");
+        request.setPredicate(cd::Predicate::equal("id", id));
+        const auto found = context->executeFetchRequest(request);
+        ASSERT_EQ(found.size(), 1);
+        found.first()->setValue("name", name);
+        found.first()->setValue("mtimestamp", 200.0);
+        ASSERT_TRUE(context->save());
     }
 
     void waitForTheLocalStore()
@@ -158,7 +207,7 @@ protected:
     }
 
     // A save made as the share goes, before the manager hears of it: it waits in the cloud
-    // store's replica, and the local store serves once the manager has heard.
+    // store's replica, which stays in use once the manager has heard.
     void saveAsTheShareGoes(const QString& id)
     {
         const QString store = loadedStoreFile();
@@ -168,7 +217,8 @@ protected:
             addDatabases({ id });
             EXPECT_EQ(loadedStoreFile(), store);
         }
-        waitForTheLocalStore();
+        settleAway();
+        EXPECT_EQ(loadedStoreFile(), store);
     }
 
     // Runs the steps in turn as each of the next stores is about to be cleared or loaded.
@@ -181,26 +231,6 @@ protected:
             steps.takeFirst()();
             atNextLoads(steps);
         };
-    }
-
-    // The share is back, and the manager told so, as the account's monitor tells it; then,
-    // as the cloud store loads, the steps. Nothing runs on the main thread meanwhile: the
-    // monitor looks from there, and would otherwise see what the steps do.
-    void backAndThenAsItLoads(const QList<std::function<void()>>& steps)
-    {
-        auto ran = std::make_shared<std::atomic<qsizetype>>(0);
-        QList<std::function<void()>> counted;
-        for (const auto& step : steps)
-            counted << [step, ran] {
-                step();
-                ++*ran;
-            };
-        atNextLoads(counted);
-        ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
-        platform::NotificationCenter::defaultCenter().post(
-            cd::CloudContainer::UbiquityIdentityDidChangeNotification);
-        ASSERT_TRUE(waitWithoutEvents([&] { return *ran == steps.size(); }, StoreWaitMs))
-            << delegate.allLogs().join('\n').toStdString();
     }
 
     // The most change sets one peer has in the identity's content: this machine's, as long
@@ -221,16 +251,18 @@ private:
 
 } // namespace
 
-TEST_F(CloudAccountTest, ASaveAsTheShareUnmountsWaitsForItAndThenReachesTheOtherMachines)
+TEST_F(CloudAccountTest, SavesWhileTheShareIsUnmountedWaitAndThenReachTheOtherMachines)
 {
     start(true);
     const QString identity = manager->activeCloudStoreUUID();
     const QString store = loadedStoreFile();
     ASSERT_FALSE(identity.isEmpty());
     addDatabases({ "a", "b" });
+    const int loads = delegate.loads;
+    delegate.takeLogs();
 
     // The share is unmounted as a save goes out: its change set meets the empty mount point
-    // before the manager has heard of the unmount (a save after that goes to the local store).
+    // before the manager has heard of the unmount.
     {
         PersistenceQueueHold hold(*manager);
         ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
@@ -240,18 +272,31 @@ TEST_F(CloudAccountTest, ASaveAsTheShareUnmountsWaitsForItAndThenReachesTheOther
         EXPECT_TRUE(isEmptyFolder(cloudFolder())) << "nothing is made inside the empty mount point";
     }
 
-    // Heard of: the local store serves meanwhile, and the mount point stays empty.
-    waitForTheLocalStore();
-    EXPECT_TRUE(isEmptyFolder(cloudFolder()));
-    EXPECT_TRUE(manager->cloudEnabled()) << "the cloud stays chosen while it is away";
-
-    // The share is back: the waiting save goes before the next one.
-    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
-    ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
-    waitForTheCloudStore(identity, store);
+    // Heard of: the cloud store stays in use, offline, and takes the saves that follow.
+    settleAway();
+    EXPECT_EQ(loadedStoreFile(), store);
+    EXPECT_EQ(manager->activeCloudStoreUUID(), identity);
+    EXPECT_TRUE(manager->cloudEnabled());
+    EXPECT_TRUE(manager->cloudAvailable()) << "away is not signed out";
+    EXPECT_TRUE(manager->cloudFolderAway());
     addDatabases({ "r" });
-    EXPECT_EQ(databaseIds(), (QStringList { "a", "b", "q", "r" }));
-    EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "b", "q", "r" }));
+    rename("a", "Name a, edited while away");
+    settleAway();
+    EXPECT_TRUE(isEmptyFolder(cloudFolder()));
+    EXPECT_EQ(delegate.loads, loads) << "no store change while the folder is away";
+
+    // The share is back: what waited goes, in order, before the next save.
+    mountTheShare();
+    waitForSetsSent(identity, 4);
+    addDatabases({ "s" });
+    waitForSetsSent(identity, 5);
+    EXPECT_FALSE(manager->cloudFolderAway());
+    EXPECT_EQ(delegate.loads, loads) << "nor when it is back";
+    EXPECT_EQ(databaseIds(), (QStringList { "a", "b", "q", "r", "s" }));
+    EXPECT_EQ(rowsAnotherMachineSees(identity, true),
+        (QStringList {
+            "a:Name a, edited while away", "b:Name b", "q:Name q", "r:Name r", "s:Name s" }));
+    EXPECT_FALSE(wroteAnIdentity());
 }
 
 TEST_F(CloudAccountTest, AnotherAccountsFolderInThePlaceGetsNothingAndTheFirstGetsEverySave)
@@ -262,15 +307,9 @@ TEST_F(CloudAccountTest, AnotherAccountsFolderInThePlaceGetsNothingAndTheFirstGe
     addDatabases({ "a", "b" });
     delegate.takeLogs();
 
-    // Signed out (the folder goes) as a save is made, before the manager has heard of it: the
-    // save waits in the cloud store.
-    {
-        PersistenceQueueHold hold(*manager);
-        ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
-        addDatabases({ "q" });
-        EXPECT_EQ(loadedStoreFile(), store);
-    }
-    waitForTheLocalStore();
+    // The folder goes as a save is made, before the manager has heard of it: the save waits
+    // in the cloud store, which stays in use.
+    saveAsTheShareGoes("q");
 
     // Another account's folder comes in the same place: its own token, identity and rows.
     const QString prepared = laySecondAccountAside();
@@ -347,27 +386,34 @@ TEST_F(CloudAccountTest, AnotherAccountsMarkerConflictsAreLeftToItsOwnMachines)
     }
 }
 
-TEST_F(CloudAccountTest, AnAccountBackBeforeTheMonitorLooksIsLoadedAgain)
+TEST_F(CloudAccountTest, AShareAwayAndBackBeforeTheMonitorLooksChangesNothing)
 {
     start(true);
     const QString identity = manager->activeCloudStoreUUID();
     const QString store = loadedStoreFile();
     addDatabases({ "a" });
+    const int loads = delegate.loads;
 
     // The share is unmounted and the marker's presenter hears of it first: the monitor of
     // the account, which looks from the main thread's events, has not looked meanwhile.
     ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
     ASSERT_TRUE(QDir().mkpath(cloudFolder()));
     cd::FileCoordinator::lookAtPresentedItems();
-    ASSERT_TRUE(waitWithoutEvents([&] { return loadedStoreFile() == localStore(); }))
-        << delegate.allLogs().join('\n').toStdString();
+    ASSERT_TRUE(waitWithoutEvents([&] {
+        return delegate.logged(QStringLiteral("The StoreUUID is out of reach: the cloud folder is "
+                                              "away or another account's.  Nothing is deleted."));
+    })) << delegate.allLogs().join('\n').toStdString();
+    EXPECT_EQ(loadedStoreFile(), store);
 
     // The share is back before the monitor's next look.
-    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
-    ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
-    waitForTheCloudStore(identity, store);
+    mountTheShare();
+    settleAway();
+    EXPECT_EQ(loadedStoreFile(), store);
+    EXPECT_EQ(delegate.loads, loads);
     addDatabases({ "b" });
     EXPECT_EQ(databaseIds(), (QStringList { "a", "b" }));
+    waitForSetsSent(identity, 2);
+    EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "b" }));
 }
 
 TEST_F(CloudAccountTest, ANewMachinesFirstStartSignsInToAnEmptyFolder)
@@ -378,14 +424,64 @@ TEST_F(CloudAccountTest, ANewMachinesFirstStartSignsInToAnEmptyFolder)
     EXPECT_FALSE(manager->activeCloudStoreUUID().isEmpty());
     EXPECT_EQ(platform::UserDefaults::standard().objectForKey(CloudStoreManager::IdentityTokenKey),
         token);
+    EXPECT_EQ(readFile(cd::CloudContainer::accountRecordPath()), token.toString().toLatin1())
+        << "the machine's record of its account";
 }
 
-TEST_F(CloudAccountTest, AStartOverAnEmptyFolderWhereTheAccountsWasWritesNothingThere)
+TEST_F(CloudAccountTest, AMachineThatNeverHadAnAccountIsSignedOutWithoutTheFolder)
+{
+    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
+    start(true);
+    EXPECT_EQ(loadedStoreFile(), localStore());
+    EXPECT_FALSE(manager->cloudAvailable());
+    EXPECT_FALSE(manager->cloudEnabled());
+    EXPECT_FALSE(manager->cloudFolderAway()) << "signed out, not away";
+    EXPECT_FALSE(cd::CloudContainer::hasAccountRecord());
+    EXPECT_FALSE(QFileInfo::exists(cloudFolder()));
+}
+
+// The README's way: the record of the account emptied. The machine falls back to its local
+// store with iCloud off, keeps the cloud store's replica, and the folder in its place signs
+// it in to nothing until the record goes.
+TEST_F(CloudAccountTest, ASignOutAsTheReadmeSaysFallsBackToTheLocalStoreWithICloudOff)
+{
+    start(true);
+    const QString identity = manager->activeCloudStoreUUID();
+    const QString store = loadedStoreFile();
+    addDatabases({ "a" });
+    waitForSetsSent(identity, 1);
+    delegate.takeLogs();
+
+    signOut();
+    waitForTheLocalStore();
+    EXPECT_FALSE(manager->cloudAvailable());
+    EXPECT_FALSE(manager->cloudEnabled());
+    EXPECT_TRUE(manager->activeCloudStoreUUID().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(store)) << "the cloud store's replica is kept";
+    EXPECT_TRUE(delegate.logged("Cannot load cloud store: User is not logged into iCloud.  "
+                                "Falling back to local store."));
+    platform::NotificationCenter::defaultCenter().post(
+        platform::ui::Application::DidBecomeActiveNotification);
+    settleAway();
+    EXPECT_FALSE(manager->cloudAvailable()) << "the folder in its place signs nobody in";
+    EXPECT_EQ(loadedStoreFile(), localStore());
+
+    // Signed in again (the record removed), and iCloud turned on: the account's store.
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return manager->cloudAvailable(); }, StoreWaitMs));
+    manager->setCloudEnabled(true);
+    waitForTheCloudStore(identity, store);
+    EXPECT_EQ(databaseIds(), QStringList { "a" });
+    EXPECT_FALSE(wroteAnIdentity());
+}
+
+TEST_F(CloudAccountTest, AStartOverTheEmptyMountPointLoadsTheCloudStoreWhoseSavesGoOnceMounted)
 {
     start(true);
     const QString identity = manager->activeCloudStoreUUID();
     const QString store = loadedStoreFile();
     addDatabases({ "a", "b" });
+    waitForSetsSent(identity, 1);
     manager.reset();
 
     // The share has not mounted yet: its empty mount point is where the account's folder was.
@@ -393,24 +489,80 @@ TEST_F(CloudAccountTest, AStartOverAnEmptyFolderWhereTheAccountsWasWritesNothing
     ASSERT_TRUE(QDir().mkpath(cloudFolder()));
     delegate.takeLogs();
     start(true, 2);
-    EXPECT_EQ(loadedStoreFile(), localStore()) << "signed out, as with no cloud folder";
-    EXPECT_FALSE(manager->cloudAvailable());
-    EXPECT_FALSE(manager->cloudEnabled());
+    // The account's store, from its replica, with the identity known here.
+    EXPECT_EQ(loadedStoreFile(), store);
+    EXPECT_EQ(manager->activeCloudStoreUUID(), identity);
+    EXPECT_TRUE(manager->cloudAvailable());
+    EXPECT_TRUE(manager->cloudEnabled());
+    EXPECT_TRUE(manager->cloudFolderAway());
+    EXPECT_EQ(databaseIds(), (QStringList { "a", "b" }));
+    addDatabases({ "c" });
     platform::NotificationCenter::defaultCenter().post(
         platform::ui::Application::DidBecomeActiveNotification);
-    testsupport::processEvents(300);
-    drain();
+    settleAway();
     EXPECT_TRUE(isEmptyFolder(cloudFolder())) << "no token, and nothing seeded or written";
+    EXPECT_EQ(loadedStoreFile(), store);
+    const int loads = delegate.loads;
 
-    // The share mounts; the cloud, turned on again, loads the account's own store.
-    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
-    ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return manager->cloudAvailable(); }, StoreWaitMs));
-    manager->setCloudEnabled(true);
-    waitForTheCloudStore(identity, store);
-    EXPECT_EQ(databaseIds(), (QStringList { "a", "b" }));
-    EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "b" }));
+    // The share mounts while the application runs: what was saved meanwhile goes.
+    mountTheShare();
+    waitForSetsSent(identity, 2);
+    EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "b", "c" }));
+    EXPECT_EQ(delegate.loads, loads);
     EXPECT_FALSE(wroteAnIdentity());
+}
+
+// A machine signed in that never loaded the account's store, started with iCloud on while
+// the share is away: it knows no identity and holds no replica, so its local store serves,
+// iCloud kept on, and the account's store loads once the share is mounted.
+TEST_F(CloudAccountTest, AStartAwayWithoutAReplicaServesTheLocalStoreUntilTheShareIsMounted)
+{
+    start(false);
+    addDatabases({ "l" });
+    manager.reset();
+    ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
+    ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+    delegate.takeLogs();
+    start(true, 2);
+    EXPECT_EQ(loadedStoreFile(), localStore());
+    EXPECT_TRUE(manager->cloudEnabled()) << "the cloud stays chosen";
+    EXPECT_TRUE(manager->cloudFolderAway());
+    EXPECT_FALSE(manager->cloudStoreOpensWhileFolderAway());
+    settleAway();
+    EXPECT_TRUE(isEmptyFolder(cloudFolder()));
+
+    mountTheShare();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return !manager->activeCloudStoreUUID().isEmpty()
+                && loadedStoreFile().startsWith(appSupport() + "/CloudStore/")
+                && delegate.currentContext();
+        },
+        StoreWaitMs))
+        << delegate.allLogs().join('\n').toStdString();
+    drain();
+    EXPECT_EQ(databaseIds(), QStringList { "l" }) << "seeded from the local store";
+}
+
+// A machine whose defaults hold its account's token from before the record was kept on it:
+// that is its record, and a start with the share away loads the account's store.
+TEST_F(CloudAccountTest, AnAccountTheDefaultsHoldIsRecordedAndStaysSignedInWhileAway)
+{
+    start(true);
+    const QString identity = manager->activeCloudStoreUUID();
+    const QString store = loadedStoreFile();
+    const QVariant token = cd::CloudContainer::ubiquityIdentityToken();
+    addDatabases({ "a" });
+    manager.reset();
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
+
+    ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
+    ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+    start(true, 2);
+    EXPECT_EQ(readFile(cd::CloudContainer::accountRecordPath()), token.toString().toLatin1());
+    EXPECT_EQ(loadedStoreFile(), store);
+    EXPECT_EQ(manager->activeCloudStoreUUID(), identity);
+    EXPECT_TRUE(isEmptyFolder(cloudFolder()));
 }
 
 TEST_F(CloudAccountTest, AMachineFromBeforeItsAccountWasRecordedSignsInToNoEmptyFolder)
@@ -420,6 +572,7 @@ TEST_F(CloudAccountTest, AMachineFromBeforeItsAccountWasRecordedSignsInToNoEmpty
     manager.reset();
     // Its replica tells of the account.
     platform::UserDefaults::standard().removeObject(CloudStoreManager::IdentityTokenKey);
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
 
     // Started while the share is away; its empty mount point appears as the machine runs.
     ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
@@ -434,43 +587,53 @@ TEST_F(CloudAccountTest, AMachineFromBeforeItsAccountWasRecordedSignsInToNoEmpty
     EXPECT_FALSE(manager->cloudAvailable());
 }
 
-TEST_F(CloudAccountTest, AShareGoneDuringALoadAndBackForItsRetryCostsNoSave)
+TEST_F(CloudAccountTest, AShareGoneAsTheStoreLoadsLeavesItsReplicaInUseAndCostsNoSave)
 {
     start(true);
     const QString identity = manager->activeCloudStoreUUID();
     const QString store = loadedStoreFile();
     addDatabases({ "a" });
     saveAsTheShareGoes("q");
+    mountTheShare();
+    waitForSetsSent(identity, 2);
 
-    // The share is back, goes as its store is loading, and is back for the retry, which
-    // rebuilds the store from the account's folder.
-    backAndThenAsItLoads({ [] { ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway())); },
-        [] { ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder())); } });
-    ASSERT_TRUE(waitWithoutEvents([&] { return manager->activeCloudStoreUUID() == identity; }));
-    waitForTheCloudStore(identity, store);
-    EXPECT_TRUE(delegate.logged("Attempting recovery by rebuilding from cloud content."));
-    EXPECT_EQ(databaseIds(), (QStringList { "a", "q" }));
-    EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "q" }));
+    // A reload, and the share goes as the store is loading: the replica opens as it is.
+    atNextLoads({ [] {
+        ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
+        ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+    } });
+    const int loads = delegate.loads;
+    manager->reloadStore();
+    waitForLoads(loads + 1);
+    EXPECT_EQ(loadedStoreFile(), store);
+    EXPECT_EQ(manager->activeCloudStoreUUID(), identity);
+    addDatabases({ "r" });
+    settleAway();
+    EXPECT_TRUE(isEmptyFolder(cloudFolder()));
+    EXPECT_FALSE(delegate.logged("Attempting recovery by rebuilding from cloud content."));
+
+    mountTheShare();
+    waitForSetsSent(identity, 3);
+    EXPECT_EQ(databaseIds(), (QStringList { "a", "q", "r" }));
+    EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "q", "r" }));
+    EXPECT_FALSE(delegate.logged(
+        "Failed to load cloud store. Marking cloud store as corrupt. Store will be unavailable."));
+    EXPECT_FALSE(QFileInfo::exists(manager->URLForCloudCorruptedUUID().toLocalFile()));
 }
 
-TEST_F(CloudAccountTest, ARetryMeetingAnotherAccountsFolderOrNoneRebuildsNothing)
+TEST_F(CloudAccountTest, ALoadMeetingAnotherAccountsFolderOrNoneRebuildsNothing)
 {
     start(true);
     const QString identity = manager->activeCloudStoreUUID();
     const QString store = loadedStoreFile();
     addDatabases({ "a" });
+    delegate.takeLogs();
     saveAsTheShareGoes("q");
 
-    // Gone as the store loads, back for the retry, and another account's folder in its place
-    // as the retry opens the store.
+    // Another account's folder in the place as a reload opens the store: that account's.
     const QString prepared = laySecondAccountAside();
-    backAndThenAsItLoads({ [] { ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway())); },
-        [] { ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder())); },
-        [&] {
-            ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
-            ASSERT_TRUE(QDir().rename(prepared, cloudFolder()));
-        } });
-    EXPECT_TRUE(delegate.logged("Attempting recovery by rebuilding from cloud content."));
+    atNextLoads({ [&] { ASSERT_TRUE(QDir().rename(prepared, cloudFolder())); } });
+    manager->reloadStore();
     waitForTheCloudStore(SecondIdentity);
     EXPECT_EQ(databaseIds(), QStringList { "s" });
     ASSERT_TRUE(QDir().rename(cloudFolder(), secondAway()));
@@ -478,26 +641,20 @@ TEST_F(CloudAccountTest, ARetryMeetingAnotherAccountsFolderOrNoneRebuildsNothing
     waitForTheCloudStore(identity, store);
     EXPECT_EQ(databaseIds(), (QStringList { "a", "q" }));
 
-    // Gone as the store loads, and away for the retry: the local store serves meanwhile.
+    // Away as the store loads once more: its replica serves, as it is.
     saveAsTheShareGoes("r");
-    const int loads = delegate.loads;
-    backAndThenAsItLoads({ [] {
-        ASSERT_TRUE(QDir().rename(cloudFolder(), firstAway()));
-        ASSERT_TRUE(QDir().mkpath(cloudFolder()));
-    } });
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return delegate.loads > loads && loadedStoreFile() == localStore(); }, StoreWaitMs))
-        << delegate.allLogs().join('\n').toStdString();
-    EXPECT_TRUE(isEmptyFolder(cloudFolder()));
-    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
-    ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
+    manager->reloadStore();
     waitForTheCloudStore(identity, store);
+    ASSERT_TRUE(QDir().rename(firstAway(), cloudFolder()));
+    waitForSetsSent(identity, 3);
     EXPECT_EQ(databaseIds(), (QStringList { "a", "q", "r" }));
     EXPECT_EQ(mostSetsOfOnePeer(identity), 3) << "one peer all along: never rebuilt";
+    EXPECT_FALSE(delegate.logged("Attempting recovery by rebuilding from cloud content."));
     EXPECT_FALSE(delegate.logged(
         "Failed to load cloud store. Marking cloud store as corrupt. Store will be unavailable."));
     EXPECT_FALSE(QFileInfo::exists(manager->URLForCloudCorruptedUUID().toLocalFile()));
     EXPECT_EQ(rowsAnotherMachineSees(identity), (QStringList { "a", "q", "r" }));
+    EXPECT_FALSE(wroteAnIdentity());
 }
 
 // Clear iCloud asked just as a share is remounted onto another account's folder: the other

@@ -319,15 +319,17 @@ TEST_F(CloudDeletionTest, AnUnmountedCloudLeavingItsEmptyMountPointDeletesNothin
     bringTheCloudBack();
 }
 
-TEST_F(CloudDeletionTest, ACloudFolderGoneAndBackIsASignOutThatDeletesNothing)
+TEST_F(CloudDeletionTest, ACloudFolderGoneAndBackDeletesNothingAndKeepsItsStoreLoaded)
 {
     startWatched(false);
     addRows();
+    const int loads = delegate.loads;
     takeTheCloudAway(false);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return loadedStoreFile() == appSupport() + "/Kivotab.sqlite"; }, StoreWaitMs))
-        << "the local store serves meanwhile";
+    EXPECT_EQ(loadedStoreFile(), store) << "the cloud store serves while its folder is away";
+    EXPECT_EQ(manager->activeCloudStoreUUID(), identity);
+    EXPECT_TRUE(manager->cloudAvailable()) << "away is offline, not signed out";
     bringTheCloudBack();
+    EXPECT_EQ(delegate.loads, loads) << "nothing was reloaded";
 }
 
 TEST_F(CloudDeletionTest, TheDeletionKeepsAMarkerThatNamesAnotherStoreByNow)

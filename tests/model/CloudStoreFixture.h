@@ -263,7 +263,12 @@ protected:
         qunsetenv("KIVOTAB_CLOUD");
     }
 
-    void signOut() { QDir(cloudFolder()).removeRecursively(); }
+    // Signs this machine out as a person does: its record of the account emptied.
+    static void signOut()
+    {
+        QFile record(cd::CloudContainer::accountRecordPath());
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
 
     // A manager for the application's model as the application makes it, its first load
     // finished.

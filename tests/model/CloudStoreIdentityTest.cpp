@@ -150,10 +150,11 @@ TEST_F(CloudStoreTest, ActivationOnASignedOutDeviceLooksAtTheAccountAgain)
     drain();
     EXPECT_EQ(delegate.loads, 1) << "the cloud is off: nothing reloads";
 
-    // Signing in is noticed and, with the cloud on, the cloud store loads.
+    // Signing in (the record removed, as the README says) is noticed and, with the cloud on,
+    // the cloud store loads.
     platform::UserDefaults::standard().setBool(CloudStoreManager::CloudEnabledKey, true);
     drain();
-    QDir().mkpath(cloudFolder());
+    ASSERT_TRUE(QFile::remove(cd::CloudContainer::accountRecordPath()));
     platform::NotificationCenter::defaultCenter().post(
         platform::ui::Application::DidBecomeActiveNotification);
     ASSERT_TRUE(testsupport::waitUntil(
