@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Folders.h"
+#include "platform/coredata/CloudContainer.h"
 #include "utilities/shell/MessageHelper.h"
 #include "utilities/text/LocalizedStrings.h"
 
@@ -23,6 +24,8 @@ QString documentsPath()
         container = platform::Folders::home() + "/" + iCloud::DefaultCloudFolder;
     return QDir::cleanPath(container + "/" + iCloud::DocumentsFolder);
 }
+
+namespace CloudContainer = platform::coredata::CloudContainer;
 
 bool isPlainFileName(const QString& name)
 {
@@ -50,7 +53,11 @@ iCloud& iCloud::sharedCloud()
 QUrl iCloud::ubiquitousDocumentsDirectoryURL()
 {
     const QString path = documentsPath();
-    if (!QDir().mkpath(path))
+    // Made only inside the signed-in account's folder: never in an empty mount point.
+    const QVariant token = CloudContainer::ubiquityIdentityToken();
+    const bool made
+        = token.isValid() ? CloudContainer::makeFolder(path, token) : QDir().mkpath(path);
+    if (!made)
         return {};
     return QUrl::fromLocalFile(path);
 }
@@ -62,8 +69,25 @@ void iCloud::saveAndCloseDocumentWithName(
     platform::dispatch::asyncGlobal([name, content, folder, completion = std::move(completion)] {
         QUrl document;
         platform::Error error;
+        const QVariant token = CloudContainer::ubiquityIdentityToken();
         if (!isPlainFileName(name)) {
             error = saveError(InvalidFileNameError, LocalizedStrings::InvalidFileName());
+        } else if (token.isValid() && !CloudContainer::holdsToken(token)) {
+            error = saveError(WriteUnknownError, LocalizedStrings::CloudFolderAway(), folder);
+        } else if (token.isValid()) {
+            // Written whole into the account's own folder, wherever it lies once the writing
+            // is done: a folder that takes its place meanwhile gets nothing.
+            const QString path = folder + "/" + name;
+            QString problem;
+            if (CloudContainer::makeFolder(folder, token)
+                && CloudContainer::writeFile(path, content, token, &problem))
+                document = QUrl::fromLocalFile(path);
+            else
+                error = saveError(WriteUnknownError,
+                    QStringLiteral("The document \"%1\" could not be saved: %2")
+                        .arg(name,
+                            problem.isEmpty() ? LocalizedStrings::CloudFolderAway() : problem),
+                    path);
         } else if (!QDir().mkpath(folder)) {
             error = saveError(WriteUnknownError,
                 QStringLiteral("The folder \"%1\" could not be made.").arg(folder), folder);
@@ -96,6 +120,8 @@ void iCloud::retrieveDocuemnt(const QString& name, RetrieveHandler handler)
         const QFileInfo file(folder + "/" + name);
         if (!isPlainFileName(name)) {
             error = saveError(InvalidFileNameError, LocalizedStrings::InvalidFileName());
+        } else if (CloudContainer::isFolderAway()) {
+            error = saveError(ReadNoSuchFileError, LocalizedStrings::CloudFolderAway(), folder);
         } else if (!file.isFile() || !file.isReadable()) {
             error = saveError(ReadNoSuchFileError,
                 QStringLiteral("The document \"%1\" could not be found.").arg(name),

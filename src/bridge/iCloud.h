@@ -10,7 +10,9 @@
 
 // The cloud documents store: documents kept in the "Documents" folder of the cloud
 // container, which every machine sharing the container sees. The container is the
-// folder $KIVOTAB_CLOUD, or "cloud" under the application home. Made once.
+// folder $KIVOTAB_CLOUD, or "cloud" under the application home. Made once. While this
+// machine is signed in, documents go only into its account's folder: with that folder
+// away, a save or a fetch fails and says so, and nothing is made in its place.
 class iCloud {
 public:
     // The saved document's address (empty on failure), the data given, and the error

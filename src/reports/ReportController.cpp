@@ -5,6 +5,7 @@
 #include "grid/KivoPreviewController.h"
 #include "platform/Dispatch.h"
 #include "platform/Folders.h"
+#include "platform/coredata/CloudContainer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "reports/CSVWriter.h"
@@ -224,6 +225,13 @@ void ReportController::shareHandler(quint64)
     if (!grid)
         return;
     const QString title = m_reportDataSource ? m_reportDataSource->reportTitle() : QString();
+    const bool toCloud = m_lastClickedButton == SaveCSVToCloud
+        || m_lastClickedButton == SaveXLSToCloud || m_lastClickedButton == SavePDFToCloud;
+    // Nothing is made for a cloud folder that is away: the person hears why.
+    if (toCloud && platform::coredata::CloudContainer::isFolderAway()) {
+        MessageHelper::ShowMessage(LocalizedStrings::CloudFolderAway(), true);
+        return;
+    }
     switch (m_lastClickedButton) {
     case SaveCSV:
         grid->showLocalFileBrowser(true, kCsvFileFormat.arg(title), QStringLiteral("csv"),

@@ -9,6 +9,7 @@
 #include "model/KivotabPrefernces.h"
 #include "model/Rows.h"
 #include "model/UserTemplate.h"
+#include "platform/coredata/CloudContainer.h"
 #include "platform/ui/AlertView.h"
 #include "screens/ApplicationState.h"
 #include "screens/ScreenHost.h"
@@ -211,7 +212,7 @@ bool DatabaseDataController::deleteRow()
 }
 
 DatabaseDataController::Options DatabaseDataController::options(
-    bool cloudAvailable, bool cloudEnabled)
+    bool cloudAvailable, bool cloudEnabled, bool cloudFolderAway)
 {
     Options made;
     made.texts << LocalizedStrings::Preferences() << LocalizedStrings::FileBrowser()
@@ -231,6 +232,10 @@ DatabaseDataController::Options DatabaseDataController::options(
                << kICloudFormat.arg(LocalizedStrings::FileBrowser());
     made.images << QStringLiteral("rebuildicloud") << QStringLiteral("clearicloud")
                 << QStringLiteral("filebrowser");
+    if (cloudFolderAway) {
+        made.texts << LocalizedStrings::CloudFolderAwayNote();
+        made.images << QStringLiteral("sendicloud");
+    }
     return made;
 }
 
@@ -245,7 +250,8 @@ void DatabaseDataController::settingsTouched(platform::ui::Control*)
 {
     const auto manager = ApplicationState::cloudStoreManager();
     const bool available = manager && manager->cloudAvailable();
-    const Options list = options(available, available && manager->cloudEnabled());
+    const Options list = options(
+        available, available && manager->cloudEnabled(), available && manager->cloudFolderAway());
     presentOptions(list.texts, list.images, optionsPopupSize(list.texts.size()),
         [this](qint64 index) { handleSettingsSelection(index); });
 }
@@ -254,7 +260,7 @@ void DatabaseDataController::handleSettingsSelection(qint64 index)
 {
     // The iCloud commands answer with an alert over this screen; the others open a screen
     // of their own above the list.
-    closeOptions(index >= 4 && index <= 6);
+    closeOptions((index >= 4 && index <= 6) || index == CloudFolderAwayIndex);
     GridScreenProtocol* grid = mainGridViewController();
     ScreenHost* host = screenHost();
     const QString segue = grid && grid->screen() ? grid->screen()->toSegue : QString();
@@ -284,8 +290,13 @@ void DatabaseDataController::handleSettingsSelection(qint64 index)
         m_commands.askCleariCloud(this);
         break;
     case 7:
-        if (host)
+        if (platform::coredata::CloudContainer::isFolderAway())
+            MessageHelper::ShowMessage(LocalizedStrings::CloudFolderAway(), true);
+        else if (host)
             host->showScreen(kCloudFileBrowser, segue, {});
+        break;
+    case CloudFolderAwayIndex:
+        MessageHelper::ShowMessage(LocalizedStrings::CloudFolderAwayDetail(), false);
         break;
     default:
         break;

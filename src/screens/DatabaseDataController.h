@@ -48,12 +48,13 @@ public:
     void settingsTouched(platform::ui::Control* sender) override;
     void handleSettingsSelection(qint64 index);
     // The option texts and their images: four without iCloud, five with iCloud off, eight
-    // with it on.
+    // with it on, and a ninth, a quiet note, while the iCloud folder is away.
     struct Options {
         QStringList texts;
         QStringList images;
     };
-    static Options options(bool cloudAvailable, bool cloudEnabled);
+    static Options options(bool cloudAvailable, bool cloudEnabled, bool cloudFolderAway = false);
+    static constexpr qint64 CloudFolderAwayIndex = 8;
     // The options popup on a tablet, for that many entries.
     static QSizeF optionsPopupSize(qsizetype entries);
 

@@ -137,12 +137,28 @@ void StoreCommands::resetDatabaseOniCloudChange()
         m_owner->showHud();
 }
 
+bool StoreCommands::refusedWhileFolderAway(bool opensWithoutIt)
+{
+    const auto manager = ApplicationState::cloudStoreManager();
+    if (!manager || !manager->cloudFolderAway())
+        return false;
+    if (opensWithoutIt && manager->cloudStoreOpensWhileFolderAway())
+        return false;
+    MessageHelper::ShowMessage(opensWithoutIt ? LocalizedStrings::CloudFolderNeeded()
+                                              : LocalizedStrings::CloudFolderAway(),
+        true);
+    return true;
+}
+
 void StoreCommands::askiCloudSwitch(platform::ui::AlertViewDelegate* delegate)
 {
     const auto manager = ApplicationState::cloudStoreManager();
     if (!manager || !manager->cloudAvailable())
         return;
     const bool enabled = manager->cloudEnabled();
+    // Turned on while the folder is away only where this device holds the cloud store.
+    if (!enabled && refusedWhileFolderAway(true))
+        return;
     auto* alert = new platform::ui::AlertView(LocalizedStrings::Confirmation(),
         enabled ? LocalizedStrings::DisableiCloud() : LocalizedStrings::EnableiCloud(), delegate,
         LocalizedStrings::Cancel(),
@@ -154,12 +170,16 @@ void StoreCommands::askiCloudSwitch(platform::ui::AlertViewDelegate* delegate)
 
 void StoreCommands::askRebuildiCloud(platform::ui::AlertViewDelegate* delegate)
 {
+    if (refusedWhileFolderAway(false))
+        return;
     AlertViewHelper::showAlertWithTitle(LocalizedStrings::Confirmation(),
         LocalizedStrings::DoYouWantToRebuildiCloud(), delegate, RebuildiCloudTag);
 }
 
 void StoreCommands::askCleariCloud(platform::ui::AlertViewDelegate* delegate)
 {
+    if (refusedWhileFolderAway(false))
+        return;
     AlertViewHelper::showAlertWithTitle(LocalizedStrings::Confirmation(),
         LocalizedStrings::DoYouWantToCleariCloud(), delegate, CleariCloudTag);
 }
@@ -191,6 +211,9 @@ void StoreCommands::enableDisableiCloud(bool overwrite)
     if (!manager || !manager->cloudAvailable())
         return;
     const bool enabled = manager->cloudEnabled();
+    // Overwriting the cloud makes a new cloud store in the folder itself.
+    if (!enabled && refusedWhileFolderAway(!overwrite))
+        return;
     runStoreCommand(enabled ? LocalizedStrings::Disable() : LocalizedStrings::Enable(),
         [overwrite, enabled](CloudStoreManager& store) {
             if (!overwrite) {
@@ -207,6 +230,8 @@ void StoreCommands::enableDisableiCloud(bool overwrite)
 
 void StoreCommands::rebuildiCloud()
 {
+    if (refusedWhileFolderAway(false))
+        return;
     runStoreCommand(LocalizedStrings::Rebuild(), [](CloudStoreManager& store) {
         store.deleteCloudContainerLocalOnly(true);
         return Outcome { true, store.cloudEnabled() };
@@ -215,7 +240,7 @@ void StoreCommands::rebuildiCloud()
 
 void StoreCommands::cleariCloud()
 {
-    if (!ApplicationState::cloudStoreManager())
+    if (!ApplicationState::cloudStoreManager() || refusedWhileFolderAway(false))
         return;
     ApplicationState::preferences()->setDefaultTemplatesLoaded(false);
     runStoreCommand(LocalizedStrings::Clear(), [](CloudStoreManager& store) {

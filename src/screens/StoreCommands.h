@@ -45,7 +45,9 @@ public:
     void resetDatabaseOniCloudChange();
 
     // The confirmations: switching iCloud on or off (400, 401), rebuilding (403) and
-    // clearing (404); nothing happens without iCloud.
+    // clearing (404); nothing happens without iCloud. With the iCloud folder away, what
+    // needs the folder itself (a rebuild, a clear, overwriting the cloud, a first switch
+    // on) says so instead and changes nothing.
     void askiCloudSwitch(platform::ui::AlertViewDelegate* delegate);
     void askRebuildiCloud(platform::ui::AlertViewDelegate* delegate);
     void askCleariCloud(platform::ui::AlertViewDelegate* delegate);
@@ -77,6 +79,9 @@ private:
     using StoreCommand = std::function<Outcome(CloudStoreManager& manager)>;
 
     void report(bool succeeded, const QString& reason = {});
+    // Says why, and answers true, when the iCloud folder is away and the command needs it;
+    // `opensWithoutIt`: the command only loads the cloud store, which this device may hold.
+    static bool refusedWhileFolderAway(bool opensWithoutIt);
     // Empties the screen under the overlay and runs the command. The store it loads ends
     // the wait; when it loads none, the overlay and "Please Wait" go at once, and unless
     // it had nothing to reload, a failure is shown. A failure is shown even when the

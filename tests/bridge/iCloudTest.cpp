@@ -1,5 +1,7 @@
 #include "bridge/iCloud.h"
 #include "common/TestSupport.h"
+#include "platform/coredata/CloudContainer.h"
+#include "utilities/text/LocalizedStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,4 +101,30 @@ TEST_F(CloudDocuments, AFolderThatCannotBeMadeIsAnError)
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->error.code(), iCloud::WriteUnknownError);
     EXPECT_TRUE(saved->document.isEmpty());
+}
+
+// Signed in to an account whose folder is away: the documents store makes nothing where
+// the folder was, a save and a fetch fail and say why; back, a save goes into it.
+TEST_F(CloudDocuments, WithTheAccountsFolderAwayNothingIsMadeInItsPlace)
+{
+    const QString container = testsupport::homePath() + "/cloud";
+    QDir().mkpath(container);
+    qputenv("KIVOTAB_CLOUD", container.toUtf8());
+    ASSERT_TRUE(platform::coredata::CloudContainer::signIn().isValid());
+    ASSERT_TRUE(QDir().rename(container, container + ".away"));
+    ASSERT_TRUE(QDir().mkpath(container));
+    EXPECT_TRUE(iCloud::sharedCloud().ubiquitousDocumentsDirectoryURL().isEmpty());
+    const auto saved = save("Clients.csv", "a,b\r\n");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->error.isNull());
+    EXPECT_TRUE(saved->error.localizedDescription().contains(LocalizedStrings::CloudFolderAway()));
+    EXPECT_TRUE(saved->document.isEmpty());
+    EXPECT_TRUE(QDir(container).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    ASSERT_TRUE(QDir(container).removeRecursively());
+    ASSERT_TRUE(QDir().rename(container + ".away", container));
+    const auto back = save("Clients.csv", "a,b\r\n");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(back->error.isNull()) << back->error.localizedDescription().toStdString();
+    EXPECT_EQ(contents(container + "/Documents/Clients.csv"), "a,b\r\n");
 }

@@ -3,6 +3,7 @@
 #include "common/FreexlWorkbook.h"
 #include "platform/Exception.h"
 #include "platform/Folders.h"
+#include "platform/coredata/CloudContainer.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "reports/CSVAdditions.h"
@@ -480,4 +481,40 @@ TEST_F(ExportMenuTest, TheOverlayShowsOnTheScreenOnTopOfTheGrid)
     ASSERT_TRUE(testsupport::waitUntil([&] { return top->shown == 1 && top->hidden == 1; }, 60000));
     EXPECT_EQ(host->hudShown, 0);
     EXPECT_TRUE(QFileInfo::exists(documents("Covered.csv")));
+}
+
+// Signed in to a cloud account whose folder is away (a share not mounted, its empty mount
+// point left): an "[iCloud]" item says so, opens no browser, and nothing is made in the
+// mount point; a save already chosen fails and says so too.
+TEST_F(ExportMenuTest, TheCloudItemsSayTheFolderIsAwayAndMakeNothingInItsPlace)
+{
+    const QString container = QDir(testsupport::homePath()).filePath("cloud");
+    QDir().mkpath(container);
+    qputenv("KIVOTAB_CLOUD", container.toUtf8());
+    ASSERT_TRUE(platform::coredata::CloudContainer::signIn().isValid());
+    ASSERT_TRUE(QDir().rename(container, container + ".away"));
+    ASSERT_TRUE(QDir().mkpath(container));
+    delegate.reset();
+    delegate = std::make_unique<CloudOnDelegate>();
+    menu->showMenu();
+    ASSERT_EQ(host->menuTexts.size(), 10);
+    for (const qint64 item : { 7, 8, 9 }) {
+        SCOPED_TRACE(item);
+        host->menuSelect(item);
+        testsupport::processEvents(20);
+        EXPECT_EQ(alertMessages(), QStringList { LocalizedStrings::CloudFolderAway() });
+        dismissAlerts();
+    }
+    EXPECT_TRUE(host->browsers.isEmpty());
+
+    auto file = std::make_shared<FileInfo>();
+    file->name = "Clients.csv";
+    run(ReportController::SaveCSVToCloud, file);
+    const QStringList messages = alertMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(LocalizedStrings::CloudFolderAway()))
+        << messages[0].toStdString();
+    EXPECT_TRUE(host->idle());
+    EXPECT_TRUE(QDir(container).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    qunsetenv("KIVOTAB_CLOUD");
 }

@@ -3,6 +3,7 @@
 #include "model/CloudStoreFixture.h"
 #include "screens/DatabaseDataController.h"
 #include "screens/MainDataController.h"
+#include "utilities/text/LocalizedStrings.h"
 
 using screenstest::FakeAppScreen;
 
@@ -242,4 +243,109 @@ TEST_F(CloudConfirmations, EnablingICloudOverAnEmptyCloudFolderEndsWithItsNewSto
     EXPECT_TRUE(alertsShown().isEmpty()) << alertTexts().join("|").toStdString();
     EXPECT_TRUE(manager->cloudEnabled());
     EXPECT_TRUE(QFileInfo::exists(manager->URLForCloudStoreUUID().toLocalFile()));
+}
+
+namespace {
+
+// The newest alert's message once it is closed; empty when none showed.
+QString takeAlert()
+{
+    testsupport::processEvents(50);
+    const auto alerts = screenstest::ScreensTest::alertsShown();
+    if (alerts.isEmpty())
+        return {};
+    const QString text = alerts.last()->message();
+    screenstest::ScreensTest::dismissAlerts();
+    return text;
+}
+
+} // namespace
+
+// With the iCloud folder away the cloud store stays in use; the settings list says so in a
+// quiet line, and what needs the folder itself (Rebuild, Clear, Overwrite, the iCloud file
+// browser) says the folder is away and changes nothing. Disabling needs no folder.
+TEST_F(CloudConfirmations, WithTheICloudFolderAwayWhatNeedsItSaysSoAndChangesNothing)
+{
+    startManager(true);
+    const QString identity = manager->activeCloudStoreUUID();
+    const QString store
+        = manager->persistentStoreCoordinator()->persistentStores().first()->URL().toLocalFile();
+    FakeAppScreen* databases = open<DatabaseDataController>("SCREEN_BRIDGE");
+    auto bridge = controllerOf<DatabaseDataController>(databases);
+    const QString away = cloudstoretest::cloudFolder() + ".away";
+    ASSERT_TRUE(QDir().rename(cloudstoretest::cloudFolder(), away));
+    ASSERT_TRUE(QDir().mkpath(cloudstoretest::cloudFolder()));
+    testsupport::processEvents(300);
+    dismissAlerts();
+    storeDelegate.takeLogs();
+
+    bridge->settings(nullptr);
+    ASSERT_FALSE(databases->optionLists.isEmpty());
+    const auto list = databases->optionLists.last();
+    ASSERT_EQ(list.rows.size(), 9);
+    EXPECT_EQ(list.rows.last(), LocalizedStrings::CloudFolderAwayNote());
+    list.handler(DatabaseDataController::CloudFolderAwayIndex);
+    EXPECT_EQ(takeAlert(), LocalizedStrings::CloudFolderAwayDetail());
+
+    for (const qint64 entry : { 5, 6, 7 }) {
+        SCOPED_TRACE(entry);
+        bridge->settings(nullptr);
+        databases->optionLists.last().handler(entry);
+        EXPECT_EQ(takeAlert(), LocalizedStrings::CloudFolderAway());
+    }
+    // The answer given after the folder went says so too.
+    bridge->rebuildiCloud();
+    EXPECT_EQ(takeAlert(), LocalizedStrings::CloudFolderAway());
+    bridge->cleariCloud();
+    EXPECT_EQ(takeAlert(), LocalizedStrings::CloudFolderAway());
+    for (int i = 0; i < 3; ++i) {
+        manager->enqueue([] {}, true, false);
+        testsupport::processEvents(20);
+    }
+    EXPECT_EQ(storeDelegate.loads, 1) << "no store change";
+    EXPECT_EQ(manager->activeCloudStoreUUID(), identity);
+    EXPECT_TRUE(databases->browsers.isEmpty());
+    EXPECT_TRUE(databases->opened.isEmpty()) << "no iCloud file browser opens";
+    EXPECT_TRUE(QDir(cloudstoretest::cloudFolder())
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_FALSE(storeDelegate.logged("Will delete the cloud container on this device."));
+
+    // Disabling goes on without the folder; enabling again loads the store this device
+    // holds, but overwriting the cloud with the local store waits for the folder.
+    EXPECT_EQ(answer(databases, *bridge, 4, 1), 400);
+    waitForLoads(2);
+    EXPECT_FALSE(manager->cloudEnabled());
+    bridge->enableDisableiCloud(true);
+    EXPECT_EQ(takeAlert(), LocalizedStrings::CloudFolderAway());
+    EXPECT_FALSE(manager->cloudEnabled());
+    EXPECT_EQ(answer(databases, *bridge, 4, 1), 401);
+    waitForLoads(3);
+    EXPECT_TRUE(manager->cloudEnabled());
+    EXPECT_EQ(manager->activeCloudStoreUUID(), identity);
+    EXPECT_EQ(
+        manager->persistentStoreCoordinator()->persistentStores().first()->URL().toLocalFile(),
+        store);
+    EXPECT_TRUE(QDir(cloudstoretest::cloudFolder())
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A device that never had the cloud store on: the first Enable needs the folder.
+TEST_F(CloudConfirmations, AFirstEnableWithTheICloudFolderAwaySaysItMustBeInPlace)
+{
+    startManager(false);
+    auto link = std::make_shared<Parent>();
+    link->data = RowObject::fromObject(database);
+    FakeAppScreen* home = open<MainDataController>("Home", link);
+    auto main = controllerOf<MainDataController>(home);
+    ASSERT_TRUE(
+        QDir().rename(cloudstoretest::cloudFolder(), cloudstoretest::cloudFolder() + ".away"));
+    testsupport::processEvents(200);
+    dismissAlerts();
+    main->settings(nullptr);
+    home->optionLists.last().handler(9);
+    EXPECT_EQ(takeAlert(), LocalizedStrings::CloudFolderNeeded());
+    testsupport::processEvents(100);
+    EXPECT_FALSE(manager->cloudEnabled());
+    EXPECT_EQ(storeDelegate.loads, 1);
+    EXPECT_FALSE(QFileInfo::exists(cloudstoretest::cloudFolder()));
 }
