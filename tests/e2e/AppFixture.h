@@ -87,20 +87,41 @@ struct AppTest : ::testing::TestWithParam<const char*> {
                 m_cloudLoadTold = manager->enabledStore() == CloudStoreManager::EnabledStoreCloud;
                 ++m_loadsTold;
             });
+        ScreenFactory::install();
+        DetailForms::registerAll();
+        ExportDetailDataController::install();
+        launch();
+    }
+
+    // The delegate launched, its store loaded and the first screen shown.
+    void launch()
+    {
+        const int told = m_loadsTold;
         delegate = std::make_unique<TestDelegate>();
         delegate->setLaunchWait([](int, std::function<void()> done) { done(); });
         ASSERT_TRUE(delegate->didFinishLaunching());
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return delegate->isLaunched() && delegate->isStoreReady(); }, LaunchMs));
-        ASSERT_TRUE(screensTold(0));
-        ScreenFactory::install();
-        DetailForms::registerAll();
-        ExportDetailDataController::install();
+        ASSERT_TRUE(screensTold(told));
         navigation.reset(MainCollectionViewController::createRootNavigation());
         auto& application = platform::ui::Application::shared();
         application.setRootViewController(navigation.get());
         application.makeKeyAndVisible();
         settle(100);
+    }
+
+    // The application ended and started again on its home, as a person restarts it.
+    void relaunch()
+    {
+        for (platform::ui::AlertView* alert : platform::ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        testsupport::processEvents(20);
+        platform::ui::Application::shared().reset();
+        navigation.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delegate.reset();
+        testsupport::processEvents(20);
+        launch();
     }
 
     void TearDown() override

@@ -26,11 +26,13 @@
 namespace e2e {
 namespace {
 
-// One machine whose cloud folder goes away (a share unmounted) and comes back while its
-// screens are open and their delayed work is pending: the application moves to its local
-// store and back to the cloud store, and every object of the store that went is deleted
-// with it. The local store is the one the cloud store was seeded from: it holds the table
-// too, but not the row added once the cloud was on.
+// One machine signed out of its cloud account (as the README says: its record of the
+// account emptied) and signed in again, iCloud switched on once more, while its screens are
+// open and their delayed work is pending: the application moves to its local store and
+// back to the cloud store, and every object of the store that went is deleted with it. The
+// local store is the one the cloud store was seeded from: it holds the table too, but not
+// the row added once the cloud was on. The cloud folder merely away (a share unmounted)
+// changes no store at all: the last case here.
 struct StoreAwayAndBack : AppTest {
     static constexpr int SwitchMs = 60000;
     static constexpr int SettingsButton = 28, FilterButton = 41, SortButton = 36;
@@ -221,23 +223,30 @@ struct StoreAwayAndBack : AppTest {
             [this] { platform::dispatch::asyncMain([this] { runWork(); }); });
     }
 
-    // The cloud folder goes, and the local store serves; then it is back, and the cloud
-    // store serves again. After each switch, the check with whether the cloud store is the
-    // one in use.
+    // The machine is signed out, and the local store serves, iCloud off; then it is signed
+    // in again and iCloud is switched on, and the cloud store serves again. After each
+    // switch, the check with whether the cloud store is the one in use.
     void awayAndBack(const std::function<void()>& work, const std::function<void(bool)>& check)
     {
         startWork(work);
         armOnStoreGoing();
         int told = loadsTold();
-        ASSERT_TRUE(QDir().rename(cloudFolder(), awayFolder()));
+        {
+            QFile record(platform::coredata::CloudContainer::accountRecordPath());
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
         ASSERT_TRUE(testsupport::waitUntil([&] { return onStore(false); }, SwitchMs))
             << "the local store never loaded";
         ASSERT_TRUE(screensTold(told, false));
+        EXPECT_FALSE(manager().cloudEnabled());
         settle(300);
         check(false);
         armOnStoreGoing();
         told = loadsTold();
-        ASSERT_TRUE(QDir().rename(awayFolder(), cloudFolder()));
+        ASSERT_TRUE(QFile::remove(platform::coredata::CloudContainer::accountRecordPath()));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return manager().cloudAvailable(); }, SwitchMs))
+            << "never signed in again";
+        manager().setCloudEnabled(true);
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return onStore(true) && manager().activeCloudStoreUUID() == identity; },
             SwitchMs))
@@ -690,6 +699,63 @@ TEST_P(StoreAwayAndBack, AnEditFormWhoseRowOnlyTheCloudHoldsWaitsForItAndSavesTh
     QStringList expected = storedTasks(true);
     expected.replace(expected.indexOf("Paint door"), "Paint door blue");
     EXPECT_EQ(sorted(shownTasks()), sorted(expected));
+}
+
+// The cloud folder away (the share unmounted, its empty mount point left) while an Add
+// and an Edit form are open over the rows: no store changes, no screen is emptied, no
+// alert shows; the forms save into the cloud store, whose saves wait on this machine, and
+// nothing is written into the mount point. Back, nothing changes either.
+TEST_P(StoreAwayAndBack, TheFolderAwayAndBackLeavesEveryScreenOnItsStoreAndFormsSaveThere)
+{
+    ApplicationScreen* rows = openChores();
+    ASSERT_NE(rows, nullptr);
+    QStringList stack;
+    for (auto* screen : navigation->viewControllers())
+        stack << screen->title();
+    QuickDetailViewController* editing = editTask(rows, "Pay rent", "Pay rent twice");
+    ASSERT_NE(editing, nullptr);
+    QPointer<QuickDetailViewController> editForm(editing);
+    const int told = loadsTold();
+    takeMessages();
+    startWork(tableWork());
+    ASSERT_TRUE(QDir().rename(cloudFolder(), awayFolder()));
+    ASSERT_TRUE(QDir().mkpath(cloudFolder()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return manager().cloudFolderAway(); }, SwitchMs));
+    settle(600);
+    stopWork();
+    EXPECT_EQ(loadsTold(), told) << "no store change";
+    EXPECT_TRUE(takeMessages().isEmpty()) << "no alert";
+    ASSERT_TRUE(editForm);
+    EXPECT_EQ(shownForm(rows), editForm.data());
+    EXPECT_EQ(typedText(editForm, task), "Pay rent twice");
+    EXPECT_EQ(sorted(shownTasks()), sorted(storedTasks(true)));
+    expectTheStack(true);
+
+    // Saves go into the cloud store meanwhile.
+    ASSERT_TRUE(saveOpenForm(rows, editForm));
+    QStringList expected = storedTasks(true);
+    expected.replace(expected.indexOf("Pay rent"), "Pay rent twice");
+    EXPECT_EQ(sorted(shownTasks()), sorted(expected));
+    ASSERT_NE(addTask(rows, "Sweep yard"), nullptr);
+    ASSERT_TRUE(fillAndSave(rows, { { task, "Sweep yard" }, { hours, "2" } }));
+    expected << "Sweep yard";
+    EXPECT_EQ(sorted(shownTasks()), sorted(expected));
+    EXPECT_TRUE(QDir(cloudFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << "nothing is written into the empty mount point";
+
+    ASSERT_TRUE(QDir(cloudFolder()).removeRecursively());
+    ASSERT_TRUE(QDir().rename(awayFolder(), cloudFolder()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !manager().cloudFolderAway(); }, SwitchMs));
+    settle(600);
+    EXPECT_EQ(loadsTold(), told);
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_EQ(rowsScreen(), rows);
+    EXPECT_EQ(sorted(shownTasks()), sorted(expected));
+    QStringList now;
+    for (auto* screen : navigation->viewControllers())
+        now << screen->title();
+    EXPECT_EQ(now, stack) << "every screen where it was";
+    EXPECT_EQ(manager().activeCloudStoreUUID(), identity);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StoreAwayAndBack, ::testing::Values("tablet", "phone"));

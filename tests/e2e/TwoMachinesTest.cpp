@@ -117,6 +117,64 @@ struct TwoMachines : TwoMachinesFixture {
         return {};
     }
 
+    // The other machine's steps while the cloud folder goes away and comes back.
+    void nameAwaySteps()
+    {
+        // Waits until the folder is away there, and from then on counts what changes.
+        other.addStep("away", [this](const QString&) {
+            const QString waited
+                = within([&] { return manager().cloudFolderAway(); }, "the folder away");
+            m_loadsWhenAway = loadsTold();
+            takeMessages();
+            return waited;
+        });
+        // Since the folder went: no store change, the rows screen on top, no alert.
+        other.addStep("stayed", [this](const QString&) {
+            settle(200);
+            QStringList problems;
+            if (loadsTold() != m_loadsWhenAway)
+                problems << "the store changed";
+            if (!rowsScreen() || navigation->topViewController() != rowsScreen())
+                problems << "the rows screen is not on top";
+            if (rowValues().isEmpty())
+                problems << "no rows shown";
+            const QStringList alerts = takeMessages();
+            if (!alerts.isEmpty())
+                problems << "alerts: " + alerts.join(" / ");
+            return problems.join("; ");
+        });
+        // Ends the application and starts it again on its home, the table open.
+        other.addStep("relaunch", [this](const QString& path) {
+            relaunch();
+            if (HasFatalFailure())
+                return QStringLiteral("not relaunched");
+            return openTable(path.section('/', 0, 0), path.section('/', 1))
+                ? QString()
+                : "could not open " + path;
+        });
+    }
+
+    // The shared folder moved away, its empty mount point left in its place, and back.
+    static QString awayFolder() { return cloudFolder() + ".away"; }
+    static ::testing::AssertionResult unmount()
+    {
+        if (!QDir().rename(cloudFolder(), awayFolder()) || !QDir().mkpath(cloudFolder()))
+            return ::testing::AssertionFailure() << "the folder was not moved away";
+        return ::testing::AssertionSuccess();
+    }
+    static ::testing::AssertionResult mount()
+    {
+        if (!QDir(cloudFolder()).removeRecursively() || !QDir().rename(awayFolder(), cloudFolder()))
+            return ::testing::AssertionFailure() << "the folder was not put back";
+        return ::testing::AssertionSuccess();
+    }
+    static bool mountPointEmpty()
+    {
+        return QDir(cloudFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    int m_loadsWhenAway = 0;
+
     // A database and a Contacts table made on this machine through its screens, with its
     // rows screen left open.
     ApplicationScreen* makeTable(const QString& database, const QString& table)
@@ -362,6 +420,106 @@ TEST_P(TwoMachines, ARowLeftUnsavedWhenTheOtherMachinesRowArrivesIsStoredNowhere
     reload(rows);
     EXPECT_EQ(rowValues().size(), 2);
     EXPECT_EQ(rowWhere(kName, "Frank"), -1);
+}
+
+// The shared cloud folder away for a while (a share unmounted, its empty mount point left)
+// while both machines work with the table open: neither changes store, screen or shows an
+// alert; rows added and edited on both meanwhile wait on each, reach the other once the
+// folder is back, and are on both, once each, after both restart. Nothing is written into
+// the mount point.
+TEST_P(TwoMachines, TheFolderAwayForAWhileKeepsBothOnTheirStoreAndEverySaveArrivesOnceBack)
+{
+    nameAwaySteps();
+    ApplicationScreen* rows = startWithBobOpenOnBoth();
+    ASSERT_NE(rows, nullptr);
+    const QString identity = storeUUID();
+    const int told = loadsTold();
+    takeMessages();
+
+    ASSERT_TRUE(unmount());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return manager().cloudFolderAway(); }, ArrivalMs));
+    ASSERT_TRUE(onOther("away"));
+
+    const QVariantMap bob { { kName, "Bob" }, { kPhone, "777" } };
+    const QVariantMap carol { { kName, "Carol" }, { kPhone, "333" } };
+    const QVariantMap dave { { kName, "Dave" }, { kPhone, "444" } };
+    ASSERT_TRUE(addRow(rows, carol));
+    ASSERT_TRUE(selectRowWhere(kName, "Bob"));
+    rows->dataController()->edit(nullptr);
+    ASSERT_TRUE(fillAndSave(rows, { { kPhone, "777" } }));
+    ASSERT_TRUE(onOther("add", encode(dave)));
+    settle(500);
+    EXPECT_EQ(loadsTold(), told) << "no store change here";
+    EXPECT_EQ(navigation->topViewController(), rows);
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_TRUE(holdsRow(bob));
+    EXPECT_TRUE(holdsRow(carol));
+    EXPECT_EQ(rowValues().size(), 2);
+    EXPECT_TRUE(onOther("stayed"));
+    EXPECT_TRUE(onOther("count", "2"));
+    EXPECT_TRUE(mountPointEmpty()) << "nothing is written into the empty mount point";
+
+    ASSERT_TRUE(mount());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return holdsRow(dave); }, ArrivalMs))
+        << "the other machine's row did not arrive";
+    EXPECT_TRUE(onOther("expect", encode(carol)));
+    EXPECT_TRUE(onOther("expect", encode(bob)));
+    EXPECT_TRUE(onOther("count", "3"));
+    EXPECT_TRUE(onOther("stayed"));
+    settle(300);
+    EXPECT_EQ(rowValues().size(), 3);
+    EXPECT_EQ(loadsTold(), told);
+    EXPECT_TRUE(takeMessages().isEmpty());
+
+    // Both restarted: every row, once, on each.
+    ASSERT_TRUE(onOther("relaunch", "Household/Friends"));
+    for (const QVariantMap& row : { bob, carol, dave })
+        EXPECT_TRUE(onOther("expect", encode(row)));
+    EXPECT_TRUE(onOther("count", "3"));
+    relaunch();
+    rows = openTable("Household", "Friends");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(storeUUID(), identity);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return holdsRow(bob) && holdsRow(carol) && holdsRow(dave); }, ArrivalMs));
+    EXPECT_EQ(rowValues().size(), 3);
+}
+
+// This machine starts while the share is not mounted (its empty mount point in place): it
+// loads the cloud store from its replica, iCloud on. What it saves meanwhile reaches the
+// other machine once the share is mounted, with the application running, and nothing
+// reloads.
+TEST_P(TwoMachines, AStartOverTheEmptyMountPointLoadsTheCloudStoreAndItsSavesGoOnceMounted)
+{
+    nameAwaySteps();
+    ApplicationScreen* rows = startWithBobOpenOnBoth();
+    ASSERT_NE(rows, nullptr);
+    const QString identity = storeUUID();
+
+    ASSERT_TRUE(unmount());
+    relaunch();
+    EXPECT_TRUE(manager().cloudEnabled());
+    EXPECT_TRUE(manager().cloudAvailable());
+    EXPECT_EQ(manager().enabledStore(), CloudStoreManager::EnabledStoreCloud);
+    EXPECT_EQ(storeUUID(), identity);
+    rows = openTable("Household", "Friends");
+    ASSERT_NE(rows, nullptr);
+    const QVariantMap bob { { kName, "Bob" }, { kPhone, "555" } };
+    EXPECT_TRUE(holdsRow(bob));
+    const int told = loadsTold();
+    const QVariantMap carol { { kName, "Carol" }, { kPhone, "333" } };
+    ASSERT_TRUE(addRow(rows, carol));
+    settle(300);
+    EXPECT_TRUE(mountPointEmpty());
+
+    ASSERT_TRUE(mount());
+    EXPECT_TRUE(onOther("expect", encode(carol)));
+    const QVariantMap dave { { kName, "Dave" }, { kPhone, "444" } };
+    ASSERT_TRUE(onOther("add", encode(dave)));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return holdsRow(dave); }, ArrivalMs));
+    EXPECT_EQ(rowValues().size(), 3);
+    EXPECT_EQ(loadsTold(), told) << "no store change once mounted";
+    EXPECT_TRUE(takeMessages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TwoMachines, ::testing::Values("tablet", "phone"));
