@@ -616,16 +616,19 @@ TEST_F(CloudTest, AChangeNamingAnObjectInAnotherEntityRefusesItsSetAndIsReported
         std::lock_guard lock(mutex);
         reported << error.userInfo().value(cd::ReasonKey).toString();
     });
-    Peer a("A.sqlite");
     Peer b("B.sqlite");
-    a.insert("D1", "One", 1);
-    auto* definition = a.context->insertNewObject("Template");
-    definition->setValue("id", "T1");
-    definition->setValue("name", "Contacts");
-    definition->setValue("mtimestamp", 1.0);
-    ASSERT_TRUE(a.context->save());
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return b.count() == 1 && b.count("Template") == 1; }, 10000));
+    {
+        // A has gone once its save arrived: only B takes in what comes next.
+        Peer a("A.sqlite");
+        a.insert("D1", "One", 1);
+        auto* definition = a.context->insertNewObject("Template");
+        definition->setValue("id", "T1");
+        definition->setValue("name", "Contacts");
+        definition->setValue("mtimestamp", 1.0);
+        ASSERT_TRUE(a.context->save());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return b.count() == 1 && b.count("Template") == 1; }, 10000));
+    }
 
     // The objects as the cloud names them, and the changes that brought them.
     const QStringList files = changeSetFiles();
@@ -637,14 +640,19 @@ TEST_F(CloudTest, AChangeNamingAnObjectInAnotherEntityRefusesItsSetAndIsReported
         (change.entity == "Database" ? database : table) = change;
     ASSERT_EQ(database.entity, "Database");
     ASSERT_EQ(table.entity, "Template");
+    // They come from a machine of their own: sets in A's own folder that A did not write
+    // would be another history of A, which A itself takes in too.
+    QDir forged = QFileInfo(files.first()).dir();
+    forged.cd("../..");
+    ASSERT_TRUE(forged.mkpath("FORGED-PEER/S1"));
+    forged.cd("FORGED-PEER/S1");
     const auto drop = [&](qint64 sequence, const QList<cd::ChangeSet::Change>& changes) {
         cd::ChangeSet set;
-        set.peer = first->peer;
+        set.peer = "FORGED-PEER";
         set.sequence = sequence;
         set.time = 1e10;
         set.changes = changes;
-        writeFile(QFileInfo(files.first()).dir().filePath(cd::ChangeSet::fileName(sequence)),
-            set.toJson());
+        writeFile(forged.filePath(cd::ChangeSet::fileName(sequence)), set.toJson());
     };
     // A good change beside a deletion of the Database object as a Template.
     cd::ChangeSet::Change renamed = database;
@@ -653,20 +661,20 @@ TEST_F(CloudTest, AChangeNamingAnObjectInAnotherEntityRefusesItsSetAndIsReported
     renamed.values["name"] = "Renamed";
     cd::ChangeSet::Change misnamedDelete { cd::ChangeSet::Change::Kind::Delete, "Template",
         database.object, 1e10, {} };
-    drop(2, { renamed, misnamedDelete });
+    drop(1, { renamed, misnamedDelete });
     // The Database object updated as a Template.
     cd::ChangeSet::Change misnamedUpdate = table;
     misnamedUpdate.kind = cd::ChangeSet::Change::Kind::Update;
     misnamedUpdate.object = database.object;
     misnamedUpdate.version = 1e10;
     misnamedUpdate.values["name"] = "Overwritten";
-    drop(3, { misnamedUpdate });
+    drop(2, { misnamedUpdate });
     // The peer's later sets still come.
     cd::ChangeSet::Change later = database;
     later.object = "another-object";
     later.values["id"] = "D2";
     later.values["name"] = "Two";
-    drop(4, { later });
+    drop(3, { later });
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return b.count() == 2; }, 10000));
     EXPECT_EQ(b.nameOf("D1"), "One");
@@ -676,8 +684,8 @@ TEST_F(CloudTest, AChangeNamingAnObjectInAnotherEntityRefusesItsSetAndIsReported
     EXPECT_EQ(definitions.first()->value("name").toString(), "Contacts");
     std::lock_guard lock(mutex);
     ASSERT_EQ(reported.size(), 2);
-    EXPECT_TRUE(reported[0].contains("change set 2")) << reported[0].toStdString();
-    EXPECT_TRUE(reported[1].contains("change set 3")) << reported[1].toStdString();
+    EXPECT_TRUE(reported[0].contains("change set 1")) << reported[0].toStdString();
+    EXPECT_TRUE(reported[1].contains("change set 2")) << reported[1].toStdString();
     cd::setImportErrorHook(nullptr);
 }
 
