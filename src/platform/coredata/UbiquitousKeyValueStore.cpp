@@ -259,17 +259,9 @@ void UbiquitousKeyValueStore::State::retryLater()
         return;
     retryScheduled = true;
     const std::weak_ptr<State> weak = shared_from_this();
+    // Off the main thread, the state's lock too: a change may hold it while it waits for the
+    // file on a slow share.
     dispatch::afterMain(retryIntervalMs, [weak, generation = generation] {
-        const auto state = weak.lock();
-        if (!state)
-            return;
-        {
-            std::lock_guard lock(state->mutex);
-            if (state->generation != generation)
-                return;
-            state->retryScheduled = false;
-        }
-        // Off the main thread: the file may be on a slow share.
         dispatch::asyncGlobal([weak, generation] {
             const auto state = weak.lock();
             if (!state)
@@ -279,6 +271,7 @@ void UbiquitousKeyValueStore::State::retryLater()
                 std::lock_guard lock(state->mutex);
                 if (state->generation != generation)
                     return;
+                state->retryScheduled = false;
                 tell = state->retry();
             }
             // Told outside the lock: an observer may read the values.

@@ -9,6 +9,7 @@
 #include "platform/coredata/MetadataQuery.h"
 #include "platform/coredata/UbiquitousKeyValueStore.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -770,6 +771,46 @@ TEST_F(CloudTest, TheKeyValueStoreWritesOnlyIntoTheAccountItReadFrom)
     ASSERT_TRUE(QFile::remove(file));
     values.setObject("theme", "Green");
     EXPECT_EQ(QJsonDocument::fromJson(readFile(file)).object().value("theme").toString(), "Green");
+}
+
+// A change waits while the account's folder is away, and its retry comes due while another
+// change holds the store, waiting for a file that is slow to give its bytes (a share that
+// hangs): the main thread goes on meanwhile.
+TEST_F(CloudTest, AKeyValueRetryDueWhileAChangeWaitsOnTheFileNeverHoldsTheMainThread)
+{
+    auto& values = cd::UbiquitousKeyValueStore::defaultStore();
+    values.setObject("theme", "Blue");
+    const QString file = values.filePath();
+    values.setRetryInterval(300);
+    const QString away = cloudFolder() + ".away";
+    ASSERT_TRUE(QDir().rename(cloudFolder(), away));
+    values.setObject("waits", 1);
+    ASSERT_TRUE(QDir().rename(away, cloudFolder()));
+    // The file becomes a pipe that gives nothing until this test writes into it.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    std::thread change([&] { values.setObject("theme", "Red"); });
+
+    std::atomic<bool> back { false };
+    std::thread release([&] {
+        // Once the main thread is back, or at the latest after 5 s, the pipe gives its bytes.
+        for (int i = 0; i < 500 && !back; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int pipe = ::open(QFile::encodeName(file).constData(), O_WRONLY);
+        const QByteArray sent = R"({"theme": "Blue"})";
+        if (pipe >= 0) {
+            (void)::write(pipe, sent.constData(), size_t(sent.size()));
+            ::close(pipe);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    testsupport::processEvents(1000);
+    const qint64 took = clock.elapsed();
+    back = true;
+    release.join();
+    change.join();
+    EXPECT_LT(took, 3000) << "the main thread waited for the store";
 }
 
 TEST_F(CloudTest, AChangeMetByAHalfDeliveredKeyValueFileWaitsAndKeepsEveryOtherKey)
