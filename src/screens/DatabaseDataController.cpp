@@ -234,7 +234,7 @@ DatabaseDataController::Options DatabaseDataController::options(
                 << QStringLiteral("filebrowser");
     if (cloudFolderAway) {
         made.texts << LocalizedStrings::CloudFolderAwayNote();
-        made.images << QStringLiteral("sendicloud");
+        made.images << QStringLiteral("disableicloud");
     }
     return made;
 }

@@ -297,7 +297,7 @@ KIVO_TEXT(Local, "Local")
 KIVO_TEXT(Online, "Online")
 // The iCloud folder away (a share not mounted yet, a sync tool moving it): the store stays,
 // and what needs the folder itself says so.
-KIVO_TEXT(CloudFolderAwayNote, "iCloud folder away: saves wait on this device")
+KIVO_TEXT(CloudFolderAwayNote, "iCloud folder away")
 KIVO_TEXT(CloudFolderAwayDetail,
     "The iCloud folder is away (not mounted, or being moved). What you save is kept on this "
     "device and goes to your other devices once the folder is back.")
