@@ -563,11 +563,14 @@ TEST_F(CloudTest, ADamagedChangeSetIsReportedAndHoldsBackThatPeersLaterSets)
         reported << error;
     });
     Peer a("A.sqlite");
-    Peer b("B.sqlite");
-    a.insert("D1", "One", 1);
-    ASSERT_TRUE(a.context->save());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return b.count() == 1; }, 10000));
+    {
+        Peer b("B.sqlite");
+        a.insert("D1", "One", 1);
+        ASSERT_TRUE(a.context->save());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return b.count() == 1; }, 10000));
+    }
 
+    // Damaged while the other peer is closed, so that it cannot have read the set whole first.
     a.insert("D2", "Two", 1);
     ASSERT_TRUE(a.context->save());
     a.insert("D3", "Three", 1);
@@ -578,6 +581,7 @@ TEST_F(CloudTest, ADamagedChangeSetIsReportedAndHoldsBackThatPeersLaterSets)
     writeFile(files[1], second.left(second.size() / 2));
     // What a writer leaves behind when it dies is never read.
     writeFile(files[1] + ".tmp123", "{");
+    Peer b("B.sqlite");
 
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
