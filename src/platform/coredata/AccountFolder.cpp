@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,24 @@ bool removeEntry(int parent, const char* name)
         return errno == ENOENT;
     const bool emptied = emptyFolder(folder);
     return (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT) && emptied;
+}
+
+// Calls `each` with the folder and the name of every entry in it not hidden (nor a dot
+// entry); takes the descriptor, which may be -1 for a folder that could not be opened.
+void listEntries(int folder, const std::function<void(int, const char*)>& each)
+{
+    if (folder < 0)
+        return;
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.')
+            each(::dirfd(listing), entry->d_name);
+    }
+    ::closedir(listing);
 }
 
 } // namespace
@@ -395,46 +414,22 @@ bool AccountFolder::exists(const QString& path) const
 
 QStringList AccountFolder::folders(const QString& path) const
 {
-    const int folder = openFolder(path, false, nullptr);
-    if (folder < 0)
-        return {};
-    DIR* listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return {};
-    }
     QStringList names;
-    while (const dirent* entry = ::readdir(listing)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        // Hidden ones (and the dot entries) are no one's content.
-        if (name.startsWith('.'))
-            continue;
+    // Hidden ones (and the dot entries) are no one's content.
+    listEntries(openFolder(path, false, nullptr), [&](int folder, const char* name) {
         struct stat status { };
-        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISDIR(status.st_mode))
-            names << name;
-    }
-    ::closedir(listing);
+        if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
+            names << QFile::decodeName(name);
+    });
     names.sort();
     return names;
 }
 
 QStringList AccountFolder::names(const QString& path) const
 {
-    const int folder = openFolder(path, false, nullptr);
-    if (folder < 0)
-        return {};
-    DIR* listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return {};
-    }
     QStringList names;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (entry->d_name[0] != '.')
-            names << QFile::decodeName(entry->d_name);
-    }
-    ::closedir(listing);
+    listEntries(openFolder(path, false, nullptr),
+        [&](int, const char* name) { names << QFile::decodeName(name); });
     return names;
 }
 
