@@ -152,17 +152,22 @@ struct Machine {
     double opening = 0;
 };
 
-void BM_LongHistory(benchmark::State& state)
+// Makes the home and its cloud folder, signed in; the application's model.
+std::shared_ptr<const cd::ManagedObjectModel> signInAt(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
     qputenv("KIVOTAB_HOME", home.path().toUtf8());
     qputenv("KIVOTAB_CLOUD", (home.path() + "/cloud").toUtf8());
     QDir().mkpath(home.path() + "/cloud");
     cd::CloudContainer::setPollInterval(0);
     cd::CloudContainer::signIn();
     ModelRegistry::registerClasses();
-    const auto model
-        = cd::ManagedObjectModel::fromFile(platform::Folders::resourcePath("Kivotab", "momd"));
+    return cd::ManagedObjectModel::fromFile(platform::Folders::resourcePath("Kivotab", "momd"));
+}
+
+void BM_LongHistory(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const auto model = signInAt(home);
 
     writeHistory(QStringLiteral("Short"), 1);
     writeHistory(QStringLiteral("Half"), History / 2);
@@ -206,14 +211,7 @@ BENCHMARK(BM_LongHistory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicr
 void BM_ForkRestatesTheStore(benchmark::State& state)
 {
     QTemporaryDir home;
-    qputenv("KIVOTAB_HOME", home.path().toUtf8());
-    qputenv("KIVOTAB_CLOUD", (home.path() + "/cloud").toUtf8());
-    QDir().mkpath(home.path() + "/cloud");
-    cd::CloudContainer::setPollInterval(0);
-    cd::CloudContainer::signIn();
-    ModelRegistry::registerClasses();
-    const auto model
-        = cd::ManagedObjectModel::fromFile(platform::Folders::resourcePath("Kivotab", "momd"));
+    const auto model = signInAt(home);
     const int rows = benchsupport::rowCount();
 
     for (auto _ : state) {
