@@ -26,6 +26,10 @@ QByteArray runTool(const QString& program, const QStringList& arguments,
 // person may want to look at after the run.
 QString outputPath(const QString& fileName);
 
+// Writes the file whole, as another machine's sync does: under another name, then renamed
+// into place, with the folders on the way made. A failure fails the test.
+void writeWhole(const QString& path, const QByteArray& bytes);
+
 // The application home of the running test (a fresh temporary folder per test).
 QString homePath();
 

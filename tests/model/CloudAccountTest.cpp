@@ -1,4 +1,5 @@
 #include "CloudStoreFixture.h"
+#include "common/TestSupport.h"
 
 #include "model/CSMStoreUUIDPresenter.h"
 #include "platform/Dispatch.h"
@@ -10,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QSaveFile>
 
 using namespace cloudstoretest;
 
@@ -30,15 +30,7 @@ QString markerIn(const QString& cloudRoot)
     return containerOf(cloudRoot) + "/CloudLogs/StoreUUID+";
 }
 
-// As another machine's sync writes a file: whole, under another name, then renamed.
-void writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    ASSERT_TRUE(file.commit());
-}
+using testsupport::writeWhole;
 
 // A change set another machine saved into the store of the identity: one Database row.
 void saveRowFromAnotherMachine(const QString& cloudRoot, const QString& identity, const QString& id)

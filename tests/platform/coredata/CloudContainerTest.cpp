@@ -1,4 +1,5 @@
 #include "CloudFixture.h"
+#include "common/TestSupport.h"
 
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThread>
 
 #include <thread>
@@ -33,15 +33,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// As another machine's sync writes a file: whole, under another name, then renamed into
-// place. (A file truncated and then written is two changes to whoever looks between.)
-void writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    ASSERT_TRUE(file.commit());
-}
+using testsupport::writeWhole;
 
 QByteArray readFile(const QString& path)
 {

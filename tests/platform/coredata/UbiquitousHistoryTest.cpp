@@ -4,7 +4,6 @@
 #include "common/TestSupport.h"
 
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSysInfo>
 
 // A replica's file is copied and restored like any file: what it sends must stay its own
@@ -57,14 +56,7 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    ASSERT_TRUE(file.commit());
-}
+using testsupport::writeWhole;
 
 // Waits until the peer holds exactly these ids, each once.
 ::testing::AssertionResult holds(Peer& peer, const std::string& ids)
