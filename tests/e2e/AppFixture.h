@@ -110,8 +110,8 @@ struct AppTest : ::testing::TestWithParam<const char*> {
         settle(100);
     }
 
-    // The application ended and started again on its home, as a person restarts it.
-    void relaunch()
+    // The application ended: its alerts, window and delegate gone.
+    void quit()
     {
         for (platform::ui::AlertView* alert : platform::ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
@@ -120,19 +120,19 @@ struct AppTest : ::testing::TestWithParam<const char*> {
         navigation.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delegate.reset();
+    }
+
+    // The application ended and started again on its home, as a person restarts it.
+    void relaunch()
+    {
+        quit();
         testsupport::processEvents(20);
         launch();
     }
 
     void TearDown() override
     {
-        for (platform::ui::AlertView* alert : platform::ui::AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0, false);
-        testsupport::processEvents(20);
-        platform::ui::Application::shared().reset();
-        navigation.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delegate.reset();
+        quit();
         platform::NotificationCenter::defaultCenter().removeObserver(m_loadsObserver);
         platform::ui::Storyboard::main().clear();
         EXPECT_TRUE(platform::ui::Device::current().selectModel("tablet"));
