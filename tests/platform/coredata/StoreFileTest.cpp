@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <cstdio>
+
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,8 +63,27 @@ TEST_F(StoreTest, StoredValuesOfAnotherKindReadAsNoValueAndAreLogged)
         "UPDATE \"Rows\" SET \"json\" = X'C3FF00' WHERE \"id\" = 'blob json';"
         "UPDATE \"Database\" SET \"issystem\" = 'yes';");
 
-    WarningLog::lines().clear();
-    WarningLog log;
+    // A process logs only the first mismatches it meets: the lines are counted in a process
+    // of its own, whatever this one read before.
+    testsupport::ChildProcess child;
+    ASSERT_TRUE(child.startThisTest([&] {
+        WarningLog log;
+        auto reader = reopen();
+        cd::FetchRequest orders("Rows");
+        orders.setResultType(cd::FetchRequest::ResultType::Dictionary);
+        orders.setPropertiesToFetch({ "id", "order" });
+        if (reader->executeFetchRequest(cd::FetchRequest("Rows")).size() != 4
+            || reader->executeFetchRequest(cd::FetchRequest("Database")).size() != 1
+            || reader->executeDictionaryFetchRequest(orders).size() != 4)
+            return 2;
+        const QStringList told = WarningLog::lines().filter("reads as no value");
+        std::printf("%s\n", qPrintable(WarningLog::lines().join('\n')));
+        return told.size() == 6 ? 0 : 1;
+    })) << child.report();
+    ASSERT_TRUE(child.waitForExit()) << child.report();
+    ASSERT_TRUE(child.exited()) << child.report();
+    EXPECT_EQ(child.exitCode(), 0) << child.report();
+
     auto reader = reopen();
     const auto rows = byId(reader->executeFetchRequest(cd::FetchRequest("Rows")));
     ASSERT_EQ(rows.size(), 4);
@@ -86,8 +107,6 @@ TEST_F(StoreTest, StoredValuesOfAnotherKindReadAsNoValueAndAreLogged)
     EXPECT_EQ(values[1]["order"], QVariant(qlonglong(7)));
     EXPECT_FALSE(values[2]["order"].isValid());
     EXPECT_FALSE(values[3]["order"].isValid());
-    EXPECT_EQ(WarningLog::lines().filter("reads as no value").size(), 6)
-        << WarningLog::lines().join('\n').toStdString();
 }
 
 TEST(StoreSchema, AStoreWhoseTablesDoNotMatchTheModelIsRefusedAndLeftUntouched)
