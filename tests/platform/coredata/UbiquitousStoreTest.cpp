@@ -1129,12 +1129,17 @@ TEST_F(CloudTest, AShareRemountedOntoAnotherAccountDuringSavesGetsNothingAndNoSe
 // nobody writes yet) does so without the store's lock: the application's fetches go on.
 TEST_F(CloudTest, AFetchDoesNotWaitForALookReadingTheCloudFolder)
 {
-    Peer a("A.sqlite");
     Peer b("B.sqlite");
-    ASSERT_TRUE(a.store && b.store);
-    a.insert("D1", "One", 1);
-    ASSERT_TRUE(a.context->save());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return b.count() == 1; }, 10000));
+    ASSERT_TRUE(b.store);
+    {
+        // A has gone once its save arrived: only B reads the set put in A's folder below
+        // (a live A would read it too, as another history of its own).
+        Peer a("A.sqlite");
+        ASSERT_TRUE(a.store);
+        a.insert("D1", "One", 1);
+        ASSERT_TRUE(a.context->save());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return b.count() == 1; }, 10000));
+    }
     const QString first = changeSetFiles().value(0);
     ASSERT_FALSE(first.isEmpty());
     const QString next = QFileInfo(first).dir().filePath(cd::ChangeSet::fileName(2));
