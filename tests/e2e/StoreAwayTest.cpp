@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -229,6 +230,8 @@ struct StoreAwayAndBack : AppTest {
     void awayAndBack(const std::function<void()>& work, const std::function<void(bool)>& check)
     {
         startWork(work);
+        // The work holds the caller's locals: it stops however this ends, a failure too.
+        const auto stop = qScopeGuard([this] { stopWork(); });
         armOnStoreGoing();
         int told = loadsTold();
         {
